@@ -1,0 +1,210 @@
+#include "store/doveded_shared_data.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "platform/log.h"
+
+namespace doveded {
+
+AffineTransform AffineTransform::scaled(double sx, double sy) const {
+    AffineTransform t = *this;
+    t.a *= sx;
+    t.b *= sx;
+    t.c *= sy;
+    t.d *= sy;
+    return t;
+}
+
+AffineTransform AffineTransform::rotated(double radians) const {
+    const double cs = std::cos(radians), sn = std::sin(radians);
+    AffineTransform t = *this;
+    t.a = a * cs + c * sn;
+    t.b = b * cs + d * sn;
+    t.c = c * cs - a * sn;
+    t.d = d * cs - b * sn;
+    return t;
+}
+
+namespace {
+std::mutex gSharedMutex;
+Platform* gSharedPlatform = nullptr;
+std::unique_ptr<SystemPlatform> gOwnPlatform;
+std::unique_ptr<DovededSharedData> gShared;
+}  // namespace
+
+void DovededSharedData::installSharedPlatform(Platform* platform) {
+    std::lock_guard lock(gSharedMutex);
+    gSharedPlatform = platform;
+}
+
+bool DovededSharedData::hasSharedInstance() {
+    std::lock_guard lock(gSharedMutex);
+    return gShared != nullptr;
+}
+
+void DovededSharedData::destroySharedInstance() {
+    std::unique_ptr<DovededSharedData> doomed;
+    {
+        std::lock_guard lock(gSharedMutex);
+        doomed = std::move(gShared);
+    }
+}
+
+DovededSharedData& DovededSharedData::sharedInstance() {
+    std::lock_guard lock(gSharedMutex);
+    if (!gShared) {
+        if (!gSharedPlatform) {
+            gOwnPlatform = std::make_unique<SystemPlatform>();
+            gSharedPlatform = gOwnPlatform.get();
+        }
+        gShared = std::make_unique<DovededSharedData>(*gSharedPlatform);
+    }
+    return *gShared;
+}
+
+DovededSharedData::DovededSharedData(Platform& platform) : platform_(platform) {
+    initialize();
+}
+
+DovededSharedData::~DovededSharedData() {
+    if (displayLink_) displayLink_->invalidate();
+    notifications().removeObserver(this);
+}
+
+void DovededSharedData::initialize() {
+    settings();
+    chordSequenceGap_ = 1000;
+    ukulekeBaseNoteMod_ = 12;
+    capoPosition_ = 0;
+    capoPosition2_ = 0;
+    fretlightEnabled_ = false;
+    appStart();
+}
+
+Settings& DovededSharedData::settings() {
+    if (!settings_) settings_ = std::make_unique<Settings>(&platform_.defaults());
+    return *settings_;
+}
+
+void DovededSharedData::setShowChordFingering(bool v) {
+    showChordFingering_ = v;
+    if (onShowChordFingering_) onShowChordFingering_(chordFingeringMenuTitle());
+}
+
+std::string DovededSharedData::chordFingeringMenuTitle() const {
+    return showChordFingering_ ? "Show Chord Notes" : "Show Chord Fingering";
+}
+
+void DovededSharedData::setBluetoothStatus(const std::string& status) {
+    bluetoothStatus_ = status;
+    notifications().post("UpdateBuetoothStatus", std::any(status));
+}
+
+void DovededSharedData::setFretlightEnabled(bool enabled) {
+    if (!enabled) {
+        if (fretlightEnabled_ && fretlightHooks_.stopScanning) fretlightHooks_.stopScanning();
+        setBluetoothStatus("Not Connected.");
+    } else if (bluetoothStatus_ == "Not Connected.") {
+        setBluetoothStatus("Starting...");
+        if (fretlightHooks_.startDiscovery) fretlightHooks_.startDiscovery();
+    }
+    fretlightEnabled_ = enabled;
+}
+
+AffineTransform DovededSharedData::getOrientationTransform(double scale, bool leftHanded,
+                                                           bool flipped) {
+    AffineTransform t = AffineTransform{}.scaled(scale, scale);
+    if (leftHanded) t = t.scaled(-scale, scale);
+    if (flipped) t = t.rotated(std::numbers::pi);
+    return t;
+}
+
+AffineTransform DovededSharedData::getOrientationTransform() {
+    return getOrientationTransform(1.0, settings().leftHandedNess(), settings().flipGuitar());
+}
+
+void DovededSharedData::addClearUnusedHook(std::function<void()> hook) {
+    std::lock_guard lock(clearUnusedMutex_);
+    clearUnusedHooks_.push_back(std::move(hook));
+}
+
+void DovededSharedData::clearUnused() {
+    std::vector<std::function<void()>> hooks;
+    {
+        std::lock_guard lock(clearUnusedMutex_);
+        hooks = clearUnusedHooks_;
+    }
+    for (auto& h : hooks) h();
+}
+
+WorkQueue& DovededSharedData::queueHigh() {
+    std::lock_guard lock(queuesMutex_);
+    if (!queueHigh_)
+        queueHigh_ =
+            platform_.makeSerialQueue("HighPrioritySerialQueue", QueuePriority::UserInteractive);
+    return *queueHigh_;
+}
+
+WorkQueue& DovededSharedData::queuePlayNotes() {
+    std::lock_guard lock(queuesMutex_);
+    if (!queuePlayNotes_)
+        queuePlayNotes_ =
+            platform_.makeSerialQueue("HighPriorityNotePlayQueue", QueuePriority::UserInteractive);
+    return *queuePlayNotes_;
+}
+
+WorkQueue& DovededSharedData::queueFretlight() {
+    std::lock_guard lock(queuesMutex_);
+    if (!queueFretlight_)
+        queueFretlight_ = platform_.makeSerialQueue("FretlightSerialQueue", QueuePriority::Utility);
+    return *queueFretlight_;
+}
+
+WorkQueue& DovededSharedData::queueChordCalc() {
+    std::lock_guard lock(queuesMutex_);
+    if (!queueChordCalc_) {
+        char label[64];
+        std::snprintf(label, sizeof label, "chordCalc%p", static_cast<void*>(this));
+        queueChordCalc_ = platform_.makeConcurrentQueue(label);
+    }
+    return *queueChordCalc_;
+}
+
+DisplayLink& DovededSharedData::displayLinkTimer() {
+    if (!displayLink_) {
+        displayLink_ = platform_.makeDisplayLink([this] { displayTick(); });
+        displayLink_->setPaused(true);
+        notifications().postOnMain(platform_.mainQueue(), "displayTimerTickEvent");
+    }
+    return *displayLink_;
+}
+
+void DovededSharedData::pauseDisplayLink(bool paused) {
+    displayLinkTimer().setPaused(paused);
+}
+
+void DovededSharedData::stopDisplayLink() {
+    if (!displayLink_) return;
+    displayLink_->setPaused(true);
+    displayLink_->invalidate();
+    displayLink_.reset();
+}
+
+void DovededSharedData::appStart() {
+    pauseDisplayLink(false);
+}
+
+void DovededSharedData::displayTick() {
+    notifications().postOnMain(platform_.mainQueue(), "displayTimerTickEvent");
+    const double now = platform_.clock().now();
+    const double untilDue = nextPlayNoteTime_ - now;
+    if (untilDue > 0.016) return;
+    // One millisecond early, so that the note lands on its frame; late ones go at once.
+    queuePlayNotes().asyncAfter(untilDue - 0.001,
+                                [this] { notifications().post("playNoteNotification"); });
+    nextPlayNoteTime_ = now + settings().scaleIntervalPlayback() * 0.1;
+}
+
+}  // namespace doveded

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "store/settings.h"
+
+namespace doveded {
+
+// A 2-D affine drawing transform: x' = a·x + c·y + tx, y' = b·x + d·y + ty.
+struct AffineTransform {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    AffineTransform scaled(double sx, double sy) const;
+    AffineTransform rotated(double radians) const;
+    bool operator==(const AffineTransform&) const = default;
+};
+
+// The application-wide hub through which the parts find each other: the musical context, the
+// settings, the queues and the display tick, and (added by each subsystem) the long-lived
+// service objects, all created on first use. One per process in the program; tests build
+// their own on a TestPlatform.
+class DovededSharedData {
+  public:
+    explicit DovededSharedData(Platform& platform);
+    ~DovededSharedData();
+    DovededSharedData(const DovededSharedData&) = delete;
+    DovededSharedData& operator=(const DovededSharedData&) = delete;
+
+    // The process's hub, created on first use over the platform installed with
+    // installSharedPlatform (the real system platform when none was installed).
+    static DovededSharedData& sharedInstance();
+    static void installSharedPlatform(Platform* platform);
+    static bool hasSharedInstance();
+    // Ends the process's hub before the platform it runs on goes away.
+    static void destroySharedInstance();
+
+    Platform& platform() { return platform_; }
+    NotificationCenter& notifications() { return platform_.notifications(); }
+    Settings& settings();
+
+    // --- musical context
+    std::int8_t capoPosition() const { return capoPosition_; }
+    void setCapoPosition(std::int8_t v) { capoPosition_ = v; }
+    std::int8_t capoPosition2() const { return capoPosition2_; }
+    void setCapoPosition2(std::int8_t v) { capoPosition2_ = v; }
+    std::int8_t ukulekeBaseNoteMod() const { return ukulekeBaseNoteMod_; }
+    std::int16_t chordSequenceGap() const { return chordSequenceGap_; }
+    void setChordSequenceGap(std::int16_t v) { chordSequenceGap_ = v; }
+    std::int8_t currentMode() const { return currentMode_; }
+    void setCurrentMode(std::int8_t v) { currentMode_ = v; }
+    std::int16_t currentlySelectedChord() const { return currentlySelectedChord_; }
+    void setCurrentlySelectedChord(std::int16_t v) { currentlySelectedChord_ = v; }
+    std::int16_t currentlySelectedScale() const { return currentlySelectedScale_; }
+    void setCurrentlySelectedScale(std::int16_t v) { currentlySelectedScale_ = v; }
+    bool repeatMode() const { return repeatMode_; }
+    void setRepeatMode(bool v) { repeatMode_ = v; }
+    bool chordTransposerOptionSelected() const { return chordTransposerOptionSelected_; }
+    void setChordTransposerOptionSelected(bool v) { chordTransposerOptionSelected_ = v; }
+    bool chordToneOptionSelected() const { return chordToneOptionSelected_; }
+    void setChordToneOptionSelected(bool v) { chordToneOptionSelected_ = v; }
+    bool showChordFingering() const { return showChordFingering_; }
+    // Stores the flag and lets the menu retitle its "Chord Fingering" entry.
+    void setShowChordFingering(bool v);
+    // The title the "Chord Fingering" entry of the "Fretboard" menu shows for the flag.
+    std::string chordFingeringMenuTitle() const;
+    void setShowChordFingeringHook(std::function<void(const std::string& title)> hook) {
+        onShowChordFingering_ = std::move(hook);
+    }
+
+    bool fretlightEnabled() const { return fretlightEnabled_; }
+    // Off: stops scanning and sets "Not Connected."; on while not connected: "Starting..." and
+    // discovery starts (through the hooks the light-up guitar link installs).
+    void setFretlightEnabled(bool enabled);
+    struct FretlightHooks {
+        std::function<void()> startDiscovery;
+        std::function<void()> stopScanning;
+    };
+    void setFretlightHooks(FretlightHooks hooks) { fretlightHooks_ = std::move(hooks); }
+    const std::string& bluetoothStatus() const { return bluetoothStatus_; }
+    // Stores the text and posts "UpdateBuetoothStatus" with it as the object.
+    void setBluetoothStatus(const std::string& status);
+
+    // The name of the feature screen in front ("Chords", "Scales", "Jam" …), or empty.
+    const std::string& context() const { return context_; }
+    void setContext(std::string context) { context_ = std::move(context); }
+
+    // Read and written straight through to the settings.
+    bool leftHandedNess() { return settings().leftHandedNess(); }
+    void setLeftHandedNess(bool v) { settings().setLeftHandedNess(v); }
+    bool flipGuitar() { return settings().flipGuitar(); }
+    void setFlipGuitar(bool v) { settings().setFlipGuitar(v); }
+    std::int32_t showNotesMode() { return settings().showNotesMode(); }
+    void setShowNotesMode(std::int32_t v) { settings().setShowNotesMode(v); }
+    std::int32_t noteFinderMap() { return settings().noteFinderMap(); }
+    void setNoteFinderMap(std::int32_t v) { settings().setNoteFinderMap(v); }
+
+    static constexpr double fretboardHeight() { return 300.0; }
+    AffineTransform getOrientationTransform();
+    static AffineTransform getOrientationTransform(double scale, bool leftHanded, bool flipped);
+
+    // The sound names the metronome plays for accent, tick 1 and tick 2 (and an unused slot).
+    std::vector<std::string>& metronomeSoundNames() { return metronomeSoundNames_; }
+
+    // --- memory pressure: each subsystem adds what it can release.
+    void addClearUnusedHook(std::function<void()> hook);
+    void clearUnused();
+
+    // --- queues, each created on first request and kept
+    WorkQueue& queueHigh();
+    WorkQueue& queuePlayNotes();
+    WorkQueue& queueFretlight();
+    WorkQueue& queueChordCalc();
+    WorkQueue& queueBGProcessing() { return platform_.backgroundQueue(); }
+    MainQueue& queueMain() { return platform_.mainQueue(); }
+
+    // --- display timer
+    // Created paused on first request (posting one "displayTimerTickEvent"); kept until
+    // stopDisplayLink.
+    DisplayLink& displayLinkTimer();
+    void pauseDisplayLink(bool paused);
+    void stopDisplayLink();
+    bool hasDisplayLink() const { return displayLink_ != nullptr; }
+    // Lets the display timer run.
+    void appStart();
+    // One display frame; the display timer calls it.
+    void displayTick();
+
+  private:
+    void initialize();
+
+    Platform& platform_;
+    std::unique_ptr<Settings> settings_;
+
+    std::int8_t capoPosition_ = 0;
+    std::int8_t capoPosition2_ = 0;
+    std::int8_t ukulekeBaseNoteMod_ = 12;
+    std::int16_t chordSequenceGap_ = 1000;
+    std::int8_t currentMode_ = 0;
+    std::int16_t currentlySelectedChord_ = 0;
+    std::int16_t currentlySelectedScale_ = 0;
+    bool repeatMode_ = false;
+    bool chordTransposerOptionSelected_ = false;
+    bool chordToneOptionSelected_ = false;
+    bool showChordFingering_ = false;
+    bool fretlightEnabled_ = false;
+    std::string bluetoothStatus_ = "Not Connected.";
+    std::string context_;
+    std::vector<std::string> metronomeSoundNames_{"Kick", "HiHat", "WoodBlock", ""};
+
+    std::function<void(const std::string&)> onShowChordFingering_;
+    FretlightHooks fretlightHooks_;
+    std::mutex clearUnusedMutex_;
+    std::vector<std::function<void()>> clearUnusedHooks_;
+
+    std::mutex queuesMutex_;
+    std::unique_ptr<WorkQueue> queueHigh_;
+    std::unique_ptr<WorkQueue> queuePlayNotes_;
+    std::unique_ptr<WorkQueue> queueFretlight_;
+    std::unique_ptr<WorkQueue> queueChordCalc_;
+
+    std::unique_ptr<DisplayLink> displayLink_;
+    double nextPlayNoteTime_ = 0.0;
+};
+
+}  // namespace doveded
