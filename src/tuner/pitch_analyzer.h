@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace doveded {
+
+// One analysis window in, one fundamental frequency (or nothing) out. The measure is the
+// normalised square difference function of the window over the band of lags that the bounds
+// allow; the first peak above 0.5 (the shortest period) wins, refined between lags.
+//
+// Synchronous and not thread-safe: it reuses its working arrays from one window to the next.
+// PitchDetector runs one on the analysis queue; the command line and tests use it directly.
+class PitchAnalyzer {
+  public:
+    static constexpr double kPeakThreshold = 0.5;
+    static constexpr float kMergeTolerance = 0.01f;
+
+    // Throws std::invalid_argument unless 0 < lowBound < hiBound and the sample rate is
+    // positive (all finite).
+    PitchAnalyzer(float sampleRate, float lowBoundFrequency, float hiBoundFrequency);
+
+    float sampleRate() const { return sampleRate_; }
+    float lowBoundFrequency() const { return lowBoundFrequency_; }
+    float hiBoundFrequency() const { return hiBoundFrequency_; }
+    // The window length W: a power of two of at least 4096, about four periods of the low
+    // bound.
+    int bufferSize() const { return bufferSize_; }
+    int minimumPositionIndex() const { return minimumPositionIndex_; }
+    int maximumPositionIndex() const { return maximumPositionIndex_; }
+    // The lags measured: one beyond each end of the band, so that its end lags can be peaks.
+    int firstLag() const { return firstLag_; }
+    int lastLag() const { return lastLag_; }
+
+    // The correlation of the newest bufferSize() samples of window (which must hold at least
+    // that many): W entries, each in [-1, 1]; entries outside the measured lags, and lags where
+    // the window is silent, hold 0. Valid until the next call.
+    std::span<const double> correlate(std::span<const std::int16_t> window);
+
+    // The peak search over the first W / 2 entries of a correlation: the refined frequency of
+    // the first peak above 0.5 that lies strictly between the bounds, merged with the peaks
+    // that follow it within 1 %; nothing when there is none.
+    std::optional<float> checkResults(std::span<const double> r) const;
+
+    // correlate then checkResults; nothing when the window is shorter than bufferSize().
+    std::optional<float> analyse(std::span<const std::int16_t> window);
+
+    // True when c - c*d < a/b < c + c*d (bounds exclusive), in single precision.
+    static bool fuzzyCompare(float a, float b, float c, float d);
+
+    // The lag of the peak at integer lag tau with neighbours p, a, q, between lags.
+    static double refinedLag(int tau, double p, double a, double q);
+
+  private:
+    float sampleRate_;
+    float lowBoundFrequency_;
+    float hiBoundFrequency_;
+    int bufferSize_;
+    int minimumPositionIndex_;
+    int maximumPositionIndex_;
+    int firstLag_;
+    int lastLag_;
+
+    std::vector<double> x_;       // the window as doubles
+    std::vector<double> energy_;  // prefix sums of squares, W + 1 entries
+    std::vector<double> r_;       // the correlation, W entries
+};
+
+}  // namespace doveded

@@ -1,0 +1,366 @@
+#include "tuner/pitch_detector.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <numbers>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/main_queue.h"
+#include "platform/work_queue.h"
+#include "tuner/pitch_analyzer.h"
+#include "tuner_test_signals.h"
+
+namespace doveded {
+namespace {
+
+using testing::cents;
+using testing::kSampleRate;
+
+constexpr float kSr = 44100.0f;
+constexpr float kGuitarLow = 44100.0f / 1024.0f;  // the bound for a lowest string of E2
+constexpr float kBassLow = 44100.0f / 2048.0f;    // for a lowest string of E1
+constexpr float kHigh = 4500.0f;
+
+TEST(PitchAnalyzerTest, WindowAndLagBandFollowTheBounds) {
+    struct Case {
+        float lo;
+        int bufferSize, minIndex, maxIndex, firstLag, lastLag;
+    };
+    for (const Case& c :
+         {Case{kGuitarLow, 4096, 8, 1025, 7, 1026}, Case{kBassLow, 8192, 8, 2049, 7, 2050},
+          Case{200.0f, 4096, 8, 221, 7, 222}}) {
+        SCOPED_TRACE(c.lo);
+        const PitchAnalyzer analyzer(kSr, c.lo, kHigh);
+        EXPECT_EQ(analyzer.bufferSize(), c.bufferSize);
+        EXPECT_EQ(analyzer.minimumPositionIndex(), c.minIndex);
+        EXPECT_EQ(analyzer.maximumPositionIndex(), c.maxIndex);
+        EXPECT_EQ(analyzer.firstLag(), c.firstLag);
+        EXPECT_EQ(analyzer.lastLag(), c.lastLag);
+    }
+    EXPECT_THROW(PitchAnalyzer(kSr, 0.0f, kHigh), std::invalid_argument);
+    EXPECT_THROW(PitchAnalyzer(kSr, 500.0f, 400.0f), std::invalid_argument);
+    EXPECT_THROW(PitchAnalyzer(0.0f, 40.0f, kHigh), std::invalid_argument);
+    EXPECT_THROW(PitchAnalyzer(kSr, 0.001f, kHigh), std::invalid_argument);
+}
+
+// Pure tones over the whole range, at several starting phases, read within half a cent.
+TEST(PitchAnalyzerTest, PureTonesReadWithinHalfACent) {
+    struct Case {
+        double hz;
+        float lo;
+        double amplitude;
+    };
+    const std::vector<Case> cases = {
+        {21.8, kBassLow, 20000},     {41.2, kBassLow, 20000},     {43.3, kGuitarLow, 20000},
+        {55.0, kGuitarLow, 20000},   {82.41, kGuitarLow, 20000},  {82.41, kGuitarLow, 300},
+        {110.0, kGuitarLow, 20000},  {146.83, kGuitarLow, 20000}, {196.0, kGuitarLow, 20000},
+        {246.94, kGuitarLow, 20000}, {329.63, kGuitarLow, 20000}, {440.0, kGuitarLow, 20000},
+        {880.0, kGuitarLow, 20000},  {1760.0, kGuitarLow, 20000}, {3520.0, kGuitarLow, 20000},
+        {4000.0, kGuitarLow, 20000}, {4490.0, kGuitarLow, 20000}, {4490.0, kBassLow, 20000},
+    };
+    for (const Case& c : cases) {
+        PitchAnalyzer analyzer(kSr, c.lo, kHigh);
+        for (int k = 0; k < 4; ++k) {
+            const double phase = k * std::numbers::pi / 4 + 0.3;
+            const auto samples = testing::sine(
+                c.hz, c.amplitude, static_cast<std::size_t>(analyzer.bufferSize()), phase);
+            const std::optional<float> f = analyzer.analyse(samples);
+            ASSERT_TRUE(f.has_value()) << c.hz << " Hz, phase " << phase;
+            EXPECT_NEAR(cents(*f, c.hz), 0.0, 0.5) << c.hz << " Hz, amplitude " << c.amplitude
+                                                   << ", phase " << phase << ": read " << *f;
+        }
+    }
+}
+
+// The measure must not slope with the lag: a tone of exactly 100 samples' period reaches the
+// same top at one, two and three periods (a product-of-energies normalisation falls away with
+// the lag, which pulls every peak towards shorter lags and reads low notes sharp).
+TEST(PitchAnalyzerTest, CorrelationOfAPeriodicWindowIsFlatAcrossPeriods) {
+    PitchAnalyzer analyzer(kSr, kGuitarLow, kHigh);
+    const auto samples = testing::sine(441.0, 20000, 4096, 0.4);
+    const std::span<const double> r = analyzer.correlate(samples);
+    for (std::size_t lag : {100u, 200u, 300u, 900u}) EXPECT_NEAR(r[lag], 1.0, 2e-4) << lag;
+    EXPECT_NEAR(r[150], -1.0, 2e-4);
+    EXPECT_EQ(r[analyzer.firstLag() - 1], 0.0);
+    EXPECT_EQ(r[analyzer.lastLag() + 1], 0.0);
+}
+
+// The measure of a pure tone is a cosine of its period T, with its top at lag T. Sampled at
+// whole lags, the refined lag is T even for periods of a few samples, where a bare parabola
+// falls short by up to a cent.
+TEST(PitchAnalyzerTest, RefinedLagFindsTheTopOfASampledCosine) {
+    for (double period :
+         {9.55, 9.8, 10.02, 10.37, 10.5, 12.71, 17.29, 25.06, 100.25, 535.2, 1023.6}) {
+        const int tau = static_cast<int>(std::lround(period));
+        auto r = [&](int lag) { return std::cos(2.0 * std::numbers::pi * lag / period); };
+        const double lag = PitchAnalyzer::refinedLag(tau, r(tau - 1), r(tau), r(tau + 1));
+        EXPECT_NEAR(lag, period, 1e-7 * period) << "period " << period;
+    }
+}
+
+// Plucked-string-like notes, rich in harmonics with a weak fundamental, read their
+// fundamental: no octave or fifth errors.
+TEST(PitchAnalyzerTest, PluckedNotesReadTheirFundamental) {
+    struct Case {
+        double hz;
+        float lo;
+    };
+    for (const Case& c :
+         {Case{41.2, kBassLow}, Case{55.0, kBassLow}, Case{82.41, kGuitarLow},
+          Case{110.0, kGuitarLow}, Case{146.83, kGuitarLow}, Case{196.0, kGuitarLow},
+          Case{246.94, kGuitarLow}, Case{329.63, kGuitarLow}, Case{659.26, kGuitarLow},
+          Case{1318.5, kGuitarLow}}) {
+        PitchAnalyzer analyzer(kSr, c.lo, kHigh);
+        const auto samples =
+            testing::pluck(c.hz, 20000, static_cast<std::size_t>(analyzer.bufferSize()));
+        const std::optional<float> f = analyzer.analyse(samples);
+        ASSERT_TRUE(f.has_value()) << c.hz;
+        EXPECT_NEAR(cents(*f, c.hz), 0.0, 1.0) << c.hz << " Hz read as " << *f;
+    }
+}
+
+TEST(PitchAnalyzerTest, SilenceNoiseAndToneOutsideTheBoundsGiveNoReading) {
+    PitchAnalyzer analyzer(kSr, kGuitarLow, kHigh);
+    const std::vector<std::int16_t> silence(4096, 0);
+    EXPECT_EQ(analyzer.analyse(silence), std::nullopt);
+    for (double r : analyzer.correlate(silence)) ASSERT_EQ(r, 0.0);  // no NaN from 0 / 0
+
+    EXPECT_EQ(analyzer.analyse(std::vector<std::int16_t>(4096, 1200)), std::nullopt);  // DC only
+    for (unsigned seed : {1u, 2u, 3u}) {
+        for (double amplitude : {30.0, 3000.0, 30000.0}) {
+            EXPECT_EQ(analyzer.analyse(testing::whiteNoise(amplitude, 4096, seed)), std::nullopt)
+                << "seed " << seed << " amplitude " << amplitude;
+        }
+    }
+    // Just under the low bound: its period is beyond the longest lag that may be reported.
+    EXPECT_EQ(analyzer.analyse(testing::sine(42.5, 20000, 4096)), std::nullopt);
+    EXPECT_EQ(analyzer.analyse(testing::sine(41.2, 20000, 4096)), std::nullopt);
+    // A window shorter than the analysis window is not analysed.
+    EXPECT_EQ(analyzer.analyse(testing::sine(440.0, 20000, 4095)), std::nullopt);
+}
+
+// The peak search on hand-made correlations. Each top has equal neighbours, so its refined lag
+// is the lag itself.
+TEST(PitchAnalyzerTest, PeakSearchTakesTheFirstStrongPeakAndMergesCloseOnes) {
+    const PitchAnalyzer analyzer(kSr, kGuitarLow, kHigh);
+    struct Top {
+        int lag;
+        double value;
+    };
+    auto correlation = [](std::initializer_list<Top> tops) {
+        std::vector<double> r(4096, 0.0);
+        for (const Top& t : tops) {
+            r[static_cast<std::size_t>(t.lag)] = t.value;
+            r[static_cast<std::size_t>(t.lag - 1)] =
+                std::max(r[static_cast<std::size_t>(t.lag - 1)], 0.2);
+            r[static_cast<std::size_t>(t.lag + 1)] =
+                std::max(r[static_cast<std::size_t>(t.lag + 1)], 0.2);
+        }
+        return r;
+    };
+    struct Case {
+        std::string name;
+        std::vector<double> r;
+        std::optional<float> expected;
+    };
+    const std::vector<Case> cases = {
+        {"one peak", correlation({{100, 0.9}}), 441.0f},
+        {"first above 0.5 beats a higher later one", correlation({{100, 0.6}, {200, 0.99}}),
+         441.0f},
+        {"exactly 0.5 is not a peak", correlation({{100, 0.5}, {200, 0.7}}), 220.5f},
+        {"tops within 1 % merge", correlation({{200, 0.8}, {202, 0.9}}),
+         (44100.0f / 200.0f + 44100.0f / 202.0f) * 0.5f},
+        {"tops 2.5 % apart do not", correlation({{200, 0.8}, {205, 0.9}}), 220.5f},
+        {"a peak above the high bound is skipped", correlation({{8, 0.99}, {300, 0.8}}), 147.0f},
+        {"a peak below the low bound is never reported", correlation({{1025, 0.99}}), std::nullopt},
+        {"a peak beyond half the window is not searched", correlation({{2100, 0.99}}),
+         std::nullopt},
+        {"no peak", correlation({}), std::nullopt},
+        {"too short to search", {0.0, 0.9}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<float> f = analyzer.checkResults(c.r);
+        ASSERT_EQ(f.has_value(), c.expected.has_value()) << c.name;
+        if (f) {
+            EXPECT_FLOAT_EQ(*f, *c.expected) << c.name;
+        }
+    }
+}
+
+TEST(PitchAnalyzerTest, FuzzyCompareIsExclusiveAtBothEnds) {
+    EXPECT_TRUE(PitchAnalyzer::fuzzyCompare(100.0f, 100.0f, 1.0f, 0.01f));
+    EXPECT_TRUE(PitchAnalyzer::fuzzyCompare(100.9f, 100.0f, 1.0f, 0.01f));
+    EXPECT_TRUE(PitchAnalyzer::fuzzyCompare(99.1f, 100.0f, 1.0f, 0.01f));
+    EXPECT_FALSE(PitchAnalyzer::fuzzyCompare(101.0f, 100.0f, 1.0f, 0.01f));
+    EXPECT_FALSE(PitchAnalyzer::fuzzyCompare(99.0f, 100.0f, 1.0f, 0.01f));
+    EXPECT_FALSE(PitchAnalyzer::fuzzyCompare(200.0f, 100.0f, 1.0f, 0.01f));
+}
+
+// ---- The streaming detector -------------------------------------------------------------
+
+class RecordingDelegate : public PitchDetectorDelegate {
+  public:
+    void updatedPitch(float hz) override {
+        std::lock_guard lock(mutex);
+        pitches.push_back(hz);
+    }
+    void updateFrequencies(float hz) override {
+        std::lock_guard lock(mutex);
+        frequencies.push_back(hz);
+    }
+    std::size_t pitchCount() {
+        std::lock_guard lock(mutex);
+        return pitches.size();
+    }
+    std::mutex mutex;
+    std::vector<float> pitches;
+    std::vector<float> frequencies;
+};
+
+// Holds work until the test runs it, so that the test decides when an analysis happens.
+class DeferredWorkQueue final : public WorkQueue {
+  public:
+    void async(Task task) override { tasks.push_back(std::move(task)); }
+    void asyncAfter(double, Task task) override { tasks.push_back(std::move(task)); }
+    void sync(Task task) override { task(); }
+    const std::string& label() const override { return label_; }
+    bool isSerial() const override { return true; }
+    void runAll() {
+        auto batch = std::move(tasks);
+        tasks.clear();
+        for (auto& t : batch) t();
+    }
+    std::vector<Task> tasks;
+
+  private:
+    std::string label_ = "HighPrioritySerialQueue";
+};
+
+class PitchDetectorTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<PitchDetector> makeDetector() {
+        return std::make_unique<PitchDetector>(kSr, kGuitarLow, kHigh, &delegate, queue, mainQueue);
+    }
+    // Feeds a continuous tone in blocks of the given size, starting at sample `start`.
+    void feed(PitchDetector& detector, double hz, std::size_t count, std::size_t block,
+              std::size_t start = 0) {
+        const auto samples = testing::sine(hz, 15000, count, 0.0, start);
+        for (std::size_t i = 0; i < count; i += block)
+            detector.addSamples(samples.data() + i, std::min(block, count - i));
+    }
+
+    ManualClock clock;
+    ManualMainQueue mainQueue{clock};
+    DeferredWorkQueue queue;
+    RecordingDelegate delegate;
+};
+
+TEST_F(PitchDetectorTest, AnalysesOneWindowAtATimeOnceAWholeWindowIsHeld) {
+    auto detector = makeDetector();
+    EXPECT_EQ(detector->bufferSize(), 4096);
+    EXPECT_EQ(detector->circularAudioSampleStore().max(), 3u * 4096u);
+
+    feed(*detector, 440.0, 4095, 512);
+    EXPECT_TRUE(queue.tasks.empty());
+    EXPECT_FALSE(detector->running());
+
+    feed(*detector, 440.0, 1, 1, 4095);
+    ASSERT_EQ(queue.tasks.size(), 1u);
+    EXPECT_TRUE(detector->running());
+    // Blocks arriving while the analysis is pending or running start no second one.
+    feed(*detector, 440.0, 2048, 512, 4096);
+    EXPECT_EQ(queue.tasks.size(), 1u);
+
+    queue.runAll();
+    EXPECT_FALSE(detector->running());
+    EXPECT_TRUE(delegate.pitches.empty());  // results arrive through the main queue
+    mainQueue.drain();
+    ASSERT_EQ(delegate.pitches.size(), 1u);
+    ASSERT_EQ(delegate.frequencies.size(), 1u);
+    EXPECT_NEAR(cents(delegate.pitches[0], 440.0), 0.0, 0.5);
+    EXPECT_EQ(delegate.frequencies[0], delegate.pitches[0]);
+
+    // The next block after the analysis starts the next one.
+    feed(*detector, 440.0, 512, 512, 6144);
+    EXPECT_EQ(queue.tasks.size(), 1u);
+}
+
+TEST_F(PitchDetectorTest, AnalysesTheNewestWindowWhenTheWorkRuns) {
+    auto detector = makeDetector();
+    feed(*detector, 220.0, 4096, 1024);
+    ASSERT_EQ(queue.tasks.size(), 1u);
+    feed(*detector, 330.0, 4096, 1024, 4096);  // arrives before the queue gets to the work
+    queue.runAll();
+    mainQueue.drain();
+    ASSERT_EQ(delegate.pitches.size(), 1u);
+    EXPECT_NEAR(cents(delegate.pitches[0], 330.0), 0.0, 0.5);
+}
+
+TEST_F(PitchDetectorTest, ResultsForAClearedOrDestroyedDelegateAreDropped) {
+    auto detector = makeDetector();
+    feed(*detector, 440.0, 4096, 1024);
+    queue.runAll();
+    detector->setDelegate(nullptr);  // the tuner closes before the main queue delivers
+    mainQueue.drain();
+    EXPECT_TRUE(delegate.pitches.empty());
+
+    detector->setDelegate(&delegate);
+    feed(*detector, 440.0, 1024, 1024, 4096);
+    ASSERT_EQ(queue.tasks.size(), 1u);
+    detector.reset();  // destroyed with an analysis still to run
+    queue.runAll();
+    mainQueue.drain();
+    EXPECT_TRUE(delegate.pitches.empty());
+    EXPECT_TRUE(delegate.frequencies.empty());
+}
+
+TEST_F(PitchDetectorTest, OnlyFrequenciesWithinTheBoundsReachUpdatedPitch) {
+    auto detector = makeDetector();
+    detector->updateFrequency(5000.0f);
+    detector->updateFrequency(40.0f);
+    detector->updateFrequency(kHigh);
+    detector->updateFrequencies(5000.0f);
+    mainQueue.drain();
+    EXPECT_EQ(delegate.pitches, std::vector<float>{kHigh});
+    EXPECT_EQ(delegate.frequencies, std::vector<float>{5000.0f});
+
+    // A direct analysis reports the same way; a short window is not analysed.
+    const auto samples = testing::sine(196.0, 15000, 4096);
+    EXPECT_EQ(detector->performWithNumFramesDSP(samples.data(), 4095), std::nullopt);
+    const std::optional<float> f = detector->performWithNumFramesDSP(samples.data(), 4096);
+    ASSERT_TRUE(f.has_value());
+    mainQueue.drain();
+    EXPECT_EQ(delegate.pitches.back(), *f);
+}
+
+// The real thing: analyses on a worker thread while blocks keep arriving on this one, results
+// through the main queue. Run under the tsan preset too.
+TEST_F(PitchDetectorTest, StreamsWithARealAnalysisQueue) {
+    SteadyClock steady;
+    ThreadWorkQueue analysisQueue("HighPrioritySerialQueue", 1, steady,
+                                  QueuePriority::UserInteractive);
+    auto detector = std::make_unique<PitchDetector>(kSr, kGuitarLow, kHigh, &delegate,
+                                                    analysisQueue, mainQueue);
+    constexpr std::size_t kBlock = 512;
+    std::size_t position = 0;
+    for (int i = 0; i < 200000 && delegate.pitchCount() < 5; ++i) {
+        feed(*detector, 110.0, kBlock, kBlock, position);
+        position += kBlock;
+        mainQueue.drain();
+        std::this_thread::yield();
+    }
+    analysisQueue.sync([] {});
+    mainQueue.drain();
+    ASSERT_GE(delegate.pitches.size(), 5u);
+    for (float f : delegate.pitches) EXPECT_NEAR(cents(f, 110.0), 0.0, 0.5) << f;
+}
+
+}  // namespace
+}  // namespace doveded

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace doveded::testing {
+
+inline constexpr double kSampleRate = 44100.0;
+
+inline std::int16_t toSample(double v) {
+    return static_cast<std::int16_t>(std::lround(std::clamp(v, -32768.0, 32767.0)));
+}
+
+// A pure tone; start is the index of the first sample, so that consecutive blocks join up.
+inline std::vector<std::int16_t> sine(double hz, double amplitude, std::size_t count,
+                                      double phase = 0.0, std::size_t start = 0) {
+    std::vector<std::int16_t> out(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double t = static_cast<double>(start + i) / kSampleRate;
+        out[i] = toSample(amplitude * std::sin(2.0 * std::numbers::pi * hz * t + phase));
+    }
+    return out;
+}
+
+// Something like a plucked string: harmonics as a string plucked near one end gives them
+// (the fundamental weaker than the next few), each decaying the faster the higher it is.
+inline std::vector<std::int16_t> pluck(double hz, double amplitude, std::size_t count) {
+    std::vector<double> acc(count, 0.0);
+    const double pluckPoint = 0.12;  // fraction of the string length
+    for (int h = 1; h * hz < kSampleRate / 2 && h <= 20; ++h) {
+        const double weight = std::abs(std::sin(h * std::numbers::pi * pluckPoint)) / h;
+        const double decay = 1.5 * h;  // per second
+        const double phase = 0.7 * h;
+        for (std::size_t i = 0; i < count; ++i) {
+            const double t = static_cast<double>(i) / kSampleRate;
+            acc[i] += weight * std::exp(-decay * t) *
+                      std::sin(2.0 * std::numbers::pi * h * hz * t + phase);
+        }
+    }
+    const double peak = *std::max_element(
+        acc.begin(), acc.end(), [](double a, double b) { return std::abs(a) < std::abs(b); });
+    std::vector<std::int16_t> out(count);
+    for (std::size_t i = 0; i < count; ++i) out[i] = toSample(acc[i] / std::abs(peak) * amplitude);
+    return out;
+}
+
+inline std::vector<std::int16_t> whiteNoise(double amplitude, std::size_t count, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> dist(-amplitude, amplitude);
+    std::vector<std::int16_t> out(count);
+    for (auto& s : out) s = toSample(dist(rng));
+    return out;
+}
+
+inline double cents(double measured, double expected) {
+    return 1200.0 * std::log2(measured / expected);
+}
+
+}  // namespace doveded::testing
