@@ -19,7 +19,7 @@ namespace doveded {
 // stored position is a valid element.
 class ChordDefinition {
   public:
-    ChordDefinition() = default;
+    ChordDefinition() { computeVariants(); }
     ChordDefinition(const std::vector<std::string>& elements, std::string name);
 
     int count() const { return static_cast<int>(noteArray_.size()); }
