@@ -13,7 +13,8 @@ void BM_NotificationPostTenObservers(benchmark::State& state) {
     int owners[10];
     long long calls = 0;
     for (auto& o : owners)
-        center.addObserver(&o, "displayTimerTickEvent", [&](const doveded::Notification&) { ++calls; });
+        center.addObserver(&o, "displayTimerTickEvent",
+                           [&](const doveded::Notification&) { ++calls; });
     for (auto _ : state) center.post("displayTimerTickEvent");
     benchmark::DoNotOptimize(calls);
     state.SetItemsProcessed(state.iterations());

@@ -1,0 +1,74 @@
+#include "app/qt_main_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace doveded {
+namespace {
+
+// The real main queue over Qt's loop: work from any thread runs on the GUI thread, timers
+// fire in due order and cancelled ones never do.
+TEST(QtMainQueue, RunsWorkFromOtherThreadsOnTheMainThreadInOrder) {
+    int argc = 1;
+    char name[] = "qt_main_queue_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    SteadyClock clock;
+    QtMainQueue queue(clock);
+
+    std::vector<std::string> order;
+    std::atomic<bool> offMainSeen{false};
+    const auto mainThread = std::this_thread::get_id();
+    bool allOnMain = true;
+    auto note = [&](std::string what) {
+        if (std::this_thread::get_id() != mainThread) allOnMain = false;
+        order.push_back(std::move(what));
+    };
+
+    queue.post([&] { note("first"); });
+    TimerId cancelled = queue.postAfter(0.02, [&] { note("cancelled"); });
+    queue.cancel(cancelled);
+    queue.postAfter(0.03, [&] { note("timer"); });
+    int repeats = 0;
+    TimerId rep = 0;
+    rep = queue.scheduleRepeating(0.005, [&] {
+        if (++repeats == 3) {
+            queue.cancel(rep);
+            note("repeated");
+        }
+    });
+    std::thread worker([&] {
+        offMainSeen = !queue.isMainThread();
+        queue.post([&] { note("from-worker"); });
+        queue.postAfter(0.06, [&] {
+            note("last");
+            QCoreApplication::quit();
+        });
+    });
+    QTimer::singleShot(5000, &app, &QCoreApplication::quit);  // a hang fails, not blocks
+    app.exec();
+    worker.join();
+
+    EXPECT_TRUE(offMainSeen);
+    EXPECT_TRUE(queue.isMainThread());
+    EXPECT_TRUE(allOnMain);
+    ASSERT_GE(order.size(), 5u);
+    EXPECT_EQ(order.front(), "first");
+    EXPECT_EQ(order.back(), "last");
+    EXPECT_EQ(std::count(order.begin(), order.end(), "cancelled"), 0);
+    auto pos = [&](const char* s) {
+        return std::find(order.begin(), order.end(), s) - order.begin();
+    };
+    EXPECT_LT(pos("repeated"), pos("timer"));
+    EXPECT_EQ(repeats, 3);
+}
+
+}  // namespace
+}  // namespace doveded
