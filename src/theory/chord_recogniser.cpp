@@ -74,8 +74,7 @@ Value ChordRecord::toValue() const {
                              {"NumbersFound", Value(numbersFound)}});
 }
 
-RecognitionKey RecognitionKey::current(const TheoryResources& resources,
-                                       const KeyState& keyState) {
+RecognitionKey RecognitionKey::current(const TheoryResources& resources, const KeyState& keyState) {
     return RecognitionKey{resources.noteNumberForString(keyState.currentKey()),
                           keyState.currentKeyIsFlat()};
 }

@@ -75,7 +75,8 @@ ChordDetection detectChord(const std::optional<std::vector<ChordRecord>>& record
                            const KeyTheory& keyTheory) {
     ChordDetection d = buildDetection(records, true);
     const bool found = !d.detectedKey.empty() || !d.detectedType.empty();
-    if (!chordDetectorOn && found) d.noteText = keyTheory.chordDetailString(d.detectedKey, d.detectedType);
+    if (!chordDetectorOn && found)
+        d.noteText = keyTheory.chordDetailString(d.detectedKey, d.detectedType);
     if (d.noteText.empty()) d.noteText = keyTheory.selectedNoteText(selectedNotes);
     return d;
 }

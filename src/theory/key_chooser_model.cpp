@@ -37,6 +37,8 @@ std::string KeyChooserModel::currentName() const {
     return names_.empty() ? std::string() : names_[position_];
 }
 
-std::string KeyChooserModel::label() const { return asciiUpper(currentName() + "\n" + chordType_); }
+std::string KeyChooserModel::label() const {
+    return asciiUpper(currentName() + "\n" + chordType_);
+}
 
 }  // namespace doveded

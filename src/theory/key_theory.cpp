@@ -15,8 +15,7 @@ namespace {
 
 // Quality of the chord on each degree, indexed by degree mod 7 (major) or degree + 5 mod 7
 // (every other scale).
-constexpr std::array<std::string_view, 7> kQualitySuffix = {"o ", " ", "m ", "m ", " ", " ",
-                                                            "m "};
+constexpr std::array<std::string_view, 7> kQualitySuffix = {"o ", " ", "m ", "m ", " ", " ", "m "};
 
 const Value* findIn(const Value::Dict& dict, std::string_view key) {
     const auto it = dict.find(key);
@@ -44,7 +43,9 @@ std::optional<int> KeyTheory::pitchClassOf(std::string_view keyName) const {
     return resources_.noteNumberForString(keyName);
 }
 
-bool KeyTheory::currentKeyIsFlat() const { return keyState_.currentKeyIsFlat(); }
+bool KeyTheory::currentKeyIsFlat() const {
+    return keyState_.currentKeyIsFlat();
+}
 
 std::string KeyTheory::realNoteName(int note) const {
     return resources_.realNoteForKey(note, currentKeyIsFlat());
@@ -155,8 +156,7 @@ std::vector<std::string> KeyTheory::nextLogicalChordsOfScale(std::string_view sc
     if (const auto* values = resources_.scaleIntervalsBasic().find(base)) {
         const auto it = std::find(values->begin(), values->end(), interval);
         if (it != values->end()) position = static_cast<std::size_t>(it - values->begin());
-        if (position && minor && *position > 4)
-            position = *position + 1 == values->size() ? 6 : 5;
+        if (position && minor && *position > 4) position = *position + 1 == values->size() ? 6 : 5;
     }
     const std::size_t row = position.value_or(6);
     if (row > 11) return chords;
@@ -171,7 +171,8 @@ std::vector<std::string> KeyTheory::nextLogicalChordsOfScale(std::string_view sc
     const std::string_view typesKey = seventh ? "7th Type" : "Type";
 
     // The "name type" text of entry x of an entry's arrays; nothing for an index outside them.
-    const auto chordText = [&](const Value* entry, const Value& index) -> std::optional<std::string> {
+    const auto chordText = [&](const Value* entry,
+                               const Value& index) -> std::optional<std::string> {
         const auto* notes = listIn(entry, notesKey);
         const auto* types = listIn(entry, typesKey);
         const auto x = indexValue(index);

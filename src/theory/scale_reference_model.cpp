@@ -12,7 +12,9 @@ namespace doveded {
 namespace {
 
 // Column of a relative scale value (minus-marked values are negated).
-int columnOf(int value) { return std::abs(value) % 12; }
+int columnOf(int value) {
+    return std::abs(value) % 12;
+}
 
 // Position of the semitone in the scale, or -1.
 int positionIn(const std::vector<int>& scale, int semitone) {
@@ -86,9 +88,8 @@ std::vector<ScaleReferenceModel::Section> ScaleReferenceModel::sections() const 
         // degree (2/9, 4/11, 6/13).
         const int p = positionIn(in_.majorScale, c);
         if (p >= 0) {
-            degree.cells[i].text = p % 2 == 1
-                                       ? std::to_string(p + 1) + "/" + std::to_string(p + 8)
-                                       : std::to_string(p + 1);
+            degree.cells[i].text = p % 2 == 1 ? std::to_string(p + 1) + "/" + std::to_string(p + 8)
+                                              : std::to_string(p + 1);
         }
     }
     generic.rows.push_back(std::move(interval));

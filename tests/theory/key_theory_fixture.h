@@ -46,8 +46,9 @@ inline void writeNoteNames(const TempDir& dir) {
                   texts({"C", "D♭", "D", "E♭", "E", "F", "F♯", "G", "A♭", "A", "B♭", "B"}));
     writeResource(dir, "NoteNames-alternate",
                   texts({"C", "C♯", "D", "D♯", "E", "F", "G♭", "G", "G♯", "A", "A♯", "B"}));
-    writeResource(dir, "NoteNamesAll", texts({"C", "C♯", "D♭", "D", "E♭", "E", "F", "F♯", "G♭",
-                                              "G", "A♭", "A", "B♭", "B"}));
+    writeResource(
+        dir, "NoteNamesAll",
+        texts({"C", "C♯", "D♭", "D", "E♭", "E", "F", "F♯", "G♭", "G", "A♭", "A", "B♭", "B"}));
 }
 
 inline void writeSmallVocabulary(const TempDir& dir) {
@@ -79,14 +80,14 @@ inline void writeSmallVocabulary(const TempDir& dir) {
                   }));
     writeResource(dir, "ChordAbbreviations",
                   Value(Value::Dict{{"m", Value("Minor")}, {"maj7", Value("Major 7")}}));
-    writeResource(dir, "IntervalNames",
-                  texts({"Unison", "Minor 2nd", "Major 2nd", "Minor 3rd", "Major 3rd",
-                         "Perfect 4th", "Tritone", "Perfect 5th", "Minor 6th", "Major 6th",
-                         "Minor 7th", "Major 7th"}));
-    writeResource(dir, "IntervalNamesFlat", texts({"R", "♭2", "2", "♭3", "3", "4", "♭5", "5",
-                                                   "♭6", "6", "♭7", "7"}));
-    writeResource(dir, "IntervalNamesSharp", texts({"R", "♯1", "2", "♯2", "3", "4", "♯4", "5",
-                                                    "♯5", "6", "♯6", "7"}));
+    writeResource(
+        dir, "IntervalNames",
+        texts({"Unison", "Minor 2nd", "Major 2nd", "Minor 3rd", "Major 3rd", "Perfect 4th",
+               "Tritone", "Perfect 5th", "Minor 6th", "Major 6th", "Minor 7th", "Major 7th"}));
+    writeResource(dir, "IntervalNamesFlat",
+                  texts({"R", "♭2", "2", "♭3", "3", "4", "♭5", "5", "♭6", "6", "♭7", "7"}));
+    writeResource(dir, "IntervalNamesSharp",
+                  texts({"R", "♯1", "2", "♯2", "3", "4", "♯4", "5", "♯5", "6", "♯6", "7"}));
     // Two records and a dangling integer, which is not a record.
     writeResource(dir, "ChordPatterns1", ints({1, 5, 6, 4}));
     writeResource(dir, "ChordPatterns2", ints({1, 4, -7, 0, 2}));
@@ -115,18 +116,18 @@ inline void writeSmallVocabulary(const TempDir& dir) {
         {"7th Notes", ints({7, 10})},
         {"7th Type", texts({"7", "7"})},
     };
-    writeResource(dir, "Progressions",
-                  Value(Value::Dict{
-                      {"Major", Value(major)},
-                      {"Minor", Value(minor)},
-                      {"Major Alternate", Value(majorAlternate)},
-                      {"Minor Alternate", Value(minorAlternate)},
-                      {"Follow Major", rows({{3, 4, 5}, {4}, {5}, {4, 0}, {0, 5}, {1, 3}, {0, 4}})},
-                      {"Follow Alternate Major",
-                       rows({{2}, {2}, {2}, {2}, {2}, {2}, {0, 4, 5, 1, 3}})},
-                      {"Follow Minor", rows({{3}, {4}, {5}, {6}, {0}, {1}, {2}})},
-                      {"Follow Alternate Minor", rows({{0}, {0}, {0}, {0}, {0}, {1}, {0, 1}})},
-                  }));
+    writeResource(
+        dir, "Progressions",
+        Value(Value::Dict{
+            {"Major", Value(major)},
+            {"Minor", Value(minor)},
+            {"Major Alternate", Value(majorAlternate)},
+            {"Minor Alternate", Value(minorAlternate)},
+            {"Follow Major", rows({{3, 4, 5}, {4}, {5}, {4, 0}, {0, 5}, {1, 3}, {0, 4}})},
+            {"Follow Alternate Major", rows({{2}, {2}, {2}, {2}, {2}, {2}, {0, 4, 5, 1, 3}})},
+            {"Follow Minor", rows({{3}, {4}, {5}, {6}, {0}, {1}, {2}})},
+            {"Follow Alternate Minor", rows({{0}, {0}, {0}, {0}, {0}, {1}, {0, 1}})},
+        }));
 }
 
 // Resources from the small vocabulary and a key state over memory-only settings.
