@@ -105,7 +105,7 @@ TEST(PitchAnalyzerTest, RefinedLagFindsTheTopOfASampledCosine) {
     }
 }
 
-// Plucked-string-like notes, rich in harmonics with a weak fundamental, read their
+// Plucked-string-like notes, rich in harmonics and also with a weak fundamental, read their
 // fundamental: no octave or fifth errors.
 TEST(PitchAnalyzerTest, PluckedNotesReadTheirFundamental) {
     struct Case {
@@ -118,11 +118,14 @@ TEST(PitchAnalyzerTest, PluckedNotesReadTheirFundamental) {
           Case{246.94, kGuitarLow}, Case{329.63, kGuitarLow}, Case{659.26, kGuitarLow},
           Case{1318.5, kGuitarLow}}) {
         PitchAnalyzer analyzer(kSr, c.lo, kHigh);
-        const auto samples =
-            testing::pluck(c.hz, 20000, static_cast<std::size_t>(analyzer.bufferSize()));
-        const std::optional<float> f = analyzer.analyse(samples);
-        ASSERT_TRUE(f.has_value()) << c.hz;
-        EXPECT_NEAR(cents(*f, c.hz), 0.0, 1.0) << c.hz << " Hz read as " << *f;
+        for (double fundamentalGain : {1.0, 0.3}) {
+            const auto samples = testing::pluck(
+                c.hz, 20000, static_cast<std::size_t>(analyzer.bufferSize()), fundamentalGain);
+            const std::optional<float> f = analyzer.analyse(samples);
+            ASSERT_TRUE(f.has_value()) << c.hz << " Hz, fundamental gain " << fundamentalGain;
+            EXPECT_NEAR(cents(*f, c.hz), 0.0, 1.0)
+                << c.hz << " Hz, fundamental gain " << fundamentalGain << ", read as " << *f;
+        }
     }
 }
 

@@ -26,13 +26,16 @@ inline std::vector<std::int16_t> sine(double hz, double amplitude, std::size_t c
     return out;
 }
 
-// Something like a plucked string: harmonics as a string plucked near one end gives them
-// (the fundamental weaker than the next few), each decaying the faster the higher it is.
-inline std::vector<std::int16_t> pluck(double hz, double amplitude, std::size_t count) {
+// Something like a plucked string: harmonics as a string plucked near one end gives them, each
+// decaying the faster the higher it is, with the fundamental scaled by fundamentalGain (a small
+// body or microphone that passes little of the lowest partial).
+inline std::vector<std::int16_t> pluck(double hz, double amplitude, std::size_t count,
+                                       double fundamentalGain = 1.0) {
     std::vector<double> acc(count, 0.0);
     const double pluckPoint = 0.12;  // fraction of the string length
     for (int h = 1; h * hz < kSampleRate / 2 && h <= 20; ++h) {
-        const double weight = std::abs(std::sin(h * std::numbers::pi * pluckPoint)) / h;
+        const double weight = std::abs(std::sin(h * std::numbers::pi * pluckPoint)) / h *
+                              (h == 1 ? fundamentalGain : 1.0);
         const double decay = 1.5 * h;  // per second
         const double phase = 0.7 * h;
         for (std::size_t i = 0; i < count; ++i) {
