@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -21,7 +20,6 @@ namespace doveded {
 namespace {
 
 using testing::cents;
-using testing::kSampleRate;
 
 constexpr float kSr = 44100.0f;
 constexpr float kGuitarLow = 44100.0f / 1024.0f;  // the bound for a lowest string of E2
