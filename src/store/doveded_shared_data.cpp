@@ -125,6 +125,13 @@ AffineTransform DovededSharedData::getOrientationTransform() {
     return getOrientationTransform(1.0, settings().leftHandedNess(), settings().flipGuitar());
 }
 
+RecordStore& DovededSharedData::managedObjectContext() {
+    std::call_once(recordStoreOnce_, [this] {
+        recordStore_ = std::make_unique<RecordStore>(platform_.paths().data);
+    });
+    return *recordStore_;
+}
+
 void DovededSharedData::addClearUnusedHook(std::function<void()> hook) {
     std::lock_guard lock(clearUnusedMutex_);
     clearUnusedHooks_.push_back(std::move(hook));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "store/record_store.h"
 #include "store/settings.h"
 
 namespace doveded {
@@ -107,6 +108,9 @@ class DovededSharedData {
     // The sound names the metronome plays for accent, tick 1 and tick 2 (and an unused slot).
     std::vector<std::string>& metronomeSoundNames() { return metronomeSoundNames_; }
 
+    // The record store of songs and metronome presets, opened on first use in the data folder.
+    RecordStore& managedObjectContext();
+
     // --- memory pressure: each subsystem adds what it can release.
     void addClearUnusedHook(std::function<void()> hook);
     void clearUnused();
@@ -163,6 +167,9 @@ class DovededSharedData {
     std::unique_ptr<WorkQueue> queuePlayNotes_;
     std::unique_ptr<WorkQueue> queueFretlight_;
     std::unique_ptr<WorkQueue> queueChordCalc_;
+
+    std::once_flag recordStoreOnce_;
+    std::unique_ptr<RecordStore> recordStore_;
 
     std::unique_ptr<DisplayLink> displayLink_;
     double nextPlayNoteTime_ = 0.0;

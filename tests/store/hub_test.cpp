@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "store/doveded_shared_data.h"
+#include "support/test_support.h"
 
 namespace doveded {
 namespace {
@@ -138,6 +139,24 @@ TEST_F(HubTest, OrientationTransform) {
     hub.setLeftHandedNess(true);
     EXPECT_TRUE(platform.defaults().boolean("handedNess").value_or(false));
     EXPECT_DOUBLE_EQ(hub.getOrientationTransform().a, -1.0);
+}
+
+}  // namespace
+}  // namespace doveded
+
+namespace doveded {
+namespace {
+
+TEST(HubRecordStore, OpensOnceInTheDataFolder) {
+    testing::TempDir dir;
+    Paths paths;
+    paths.data = dir / "data";
+    TestPlatform platform(paths);
+    DovededSharedData hub(platform);
+    RecordStore& store = hub.managedObjectContext();
+    EXPECT_EQ(&store, &hub.managedObjectContext());
+    EXPECT_TRUE(store.isOpen());
+    EXPECT_EQ(store.file(), dir / "data" / "Core_Data.sqlite");
 }
 
 }  // namespace
