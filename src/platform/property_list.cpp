@@ -36,11 +36,11 @@ Value fromPlist(plist_t node, int depth) {
             return Value(d);
         }
         case PLIST_STRING: {
-            char* s = nullptr;
-            plist_get_string_val(node, &s);
-            Value v(std::string(s ? s : ""));
-            free(s);
-            return v;
+            // By pointer and length: the copying getter aborts on a text holding a NUL byte,
+            // which a damaged file can.
+            uint64_t length = 0;
+            const char* s = plist_get_string_ptr(node, &length);
+            return Value(s ? std::string(s, strnlen(s, length)) : std::string());
         }
         case PLIST_DATE: {
             int32_t sec = 0, usec = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/property_list.h"
 
 namespace doveded {
@@ -48,6 +50,27 @@ TEST(PropertyList, RejectsWhatIsNotAPropertyList) {
     EXPECT_FALSE(parsePropertyList("hello"));
     EXPECT_FALSE(parsePropertyList("<plist><dict><key>a</key>"));
     EXPECT_FALSE(readPropertyList("/nonexistent/file.plist"));
+}
+
+}  // namespace
+}  // namespace doveded
+
+namespace doveded {
+namespace {
+
+// Found by fuzzing: a text node holding a NUL byte used to abort inside the plist library.
+TEST(PropertyList, ATextWithANulByteDoesNotAbort) {
+    auto file = std::filesystem::path(DOVEDED_TEST_DATA) / "plist_with_nul_in_string.plist";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    auto v = readPropertyList(file);
+    (void)v;  // whatever it reads as, reading it must return
+    std::string nul = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key><string>a";
+    nul += '\0';
+    nul += "b</string></dict></plist>";
+    auto w = parsePropertyList(nul);
+    if (w && w->find("k") && w->find("k")->string()) {
+        EXPECT_EQ(w->find("k")->string()->find('\0'), std::string::npos);
+    }
 }
 
 }  // namespace
