@@ -11,6 +11,7 @@ PACKAGES=(
   libgl-dev libplist-dev libfluidsynth-dev librtmidi-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   timgm6mb-soundfont
+  pulseaudio pulseaudio-utils jackd2 libjack-jackd2-dev
 )
 
 missing=()
