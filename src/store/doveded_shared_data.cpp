@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "fretlight/fret_light.h"
 #include "platform/log.h"
 
 namespace doveded {
@@ -69,6 +70,7 @@ DovededSharedData::DovededSharedData(Platform& platform) : platform_(platform) {
 }
 
 DovededSharedData::~DovededSharedData() {
+    fretlight_.reset();  // it observes our notifications and uses our queues
     if (displayLink_) displayLink_->invalidate();
     notifications().removeObserver(this);
 }
@@ -95,6 +97,11 @@ void DovededSharedData::setShowChordFingering(bool v) {
 
 std::string DovededSharedData::chordFingeringMenuTitle() const {
     return showChordFingering_ ? "Show Chord Notes" : "Show Chord Fingering";
+}
+
+FretLight& DovededSharedData::fretlight() {
+    if (!fretlight_) fretlight_ = std::make_unique<FretLight>(*this);
+    return *fretlight_;
 }
 
 void DovededSharedData::setBluetoothStatus(const std::string& status) {

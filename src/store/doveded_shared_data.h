@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "fretlight/fretlight_host.h"
 #include "platform/platform.h"
 #include "store/record_store.h"
 #include "store/settings.h"
 
 namespace doveded {
+
+class FretLight;
 
 // A 2-D affine drawing transform: x' = a·x + c·y + tx, y' = b·x + d·y + ty.
 struct AffineTransform {
@@ -26,10 +29,10 @@ struct AffineTransform {
 // settings, the queues and the display tick, and (added by each subsystem) the long-lived
 // service objects, all created on first use. One per process in the program; tests build
 // their own on a TestPlatform.
-class DovededSharedData {
+class DovededSharedData : public FretlightHost {
   public:
     explicit DovededSharedData(Platform& platform);
-    ~DovededSharedData();
+    ~DovededSharedData() override;
     DovededSharedData(const DovededSharedData&) = delete;
     DovededSharedData& operator=(const DovededSharedData&) = delete;
 
@@ -41,9 +44,9 @@ class DovededSharedData {
     // Ends the process's hub before the platform it runs on goes away.
     static void destroySharedInstance();
 
-    Platform& platform() { return platform_; }
+    Platform& platform() override { return platform_; }
     NotificationCenter& notifications() { return platform_.notifications(); }
-    Settings& settings();
+    Settings& settings() override;
 
     // --- musical context
     std::int8_t capoPosition() const { return capoPosition_; }
@@ -74,18 +77,23 @@ class DovededSharedData {
         onShowChordFingering_ = std::move(hook);
     }
 
-    bool fretlightEnabled() const { return fretlightEnabled_; }
+    bool fretlightEnabled() const override { return fretlightEnabled_; }
     // Off: stops scanning and sets "Not Connected."; on while not connected: "Starting..." and
     // discovery starts (through the hooks the light-up guitar link installs).
-    void setFretlightEnabled(bool enabled);
-    struct FretlightHooks {
-        std::function<void()> startDiscovery;
-        std::function<void()> stopScanning;
-    };
-    void setFretlightHooks(FretlightHooks hooks) { fretlightHooks_ = std::move(hooks); }
-    const std::string& bluetoothStatus() const { return bluetoothStatus_; }
+    void setFretlightEnabled(bool enabled) override;
+    void setFretlightHooks(FretlightHooks hooks) override { fretlightHooks_ = std::move(hooks); }
+    const std::string& bluetoothStatus() const override { return bluetoothStatus_; }
     // Stores the text and posts "UpdateBuetoothStatus" with it as the object.
-    void setBluetoothStatus(const std::string& status);
+    void setBluetoothStatus(const std::string& status) override;
+    // Where light frames go: the connected guitar's service, or nothing.
+    std::shared_ptr<FretlightFrameWriter> leFretlightService() const override {
+        return leFretlightService_;
+    }
+    void setLeFretlightService(std::shared_ptr<FretlightFrameWriter> service) override {
+        leFretlightService_ = std::move(service);
+    }
+    // The light-up guitar's frame model, made on first request.
+    FretLight& fretlight();
 
     // The name of the feature screen in front ("Chords", "Scales", "Jam" …), or empty.
     const std::string& context() const { return context_; }
@@ -117,11 +125,11 @@ class DovededSharedData {
 
     // --- queues, each created on first request and kept
     WorkQueue& queueHigh();
-    WorkQueue& queuePlayNotes();
-    WorkQueue& queueFretlight();
+    WorkQueue& queuePlayNotes() override;
+    WorkQueue& queueFretlight() override;
     WorkQueue& queueChordCalc();
     WorkQueue& queueBGProcessing() { return platform_.backgroundQueue(); }
-    MainQueue& queueMain() { return platform_.mainQueue(); }
+    MainQueue& queueMain() override { return platform_.mainQueue(); }
 
     // --- display timer
     // Created paused on first request (posting one "displayTimerTickEvent"); kept until
@@ -159,6 +167,8 @@ class DovededSharedData {
 
     std::function<void(const std::string&)> onShowChordFingering_;
     FretlightHooks fretlightHooks_;
+    std::shared_ptr<FretlightFrameWriter> leFretlightService_;
+    std::unique_ptr<FretLight> fretlight_;
     std::mutex clearUnusedMutex_;
     std::vector<std::function<void()>> clearUnusedHooks_;
 
