@@ -78,20 +78,24 @@ std::optional<int> noteNumberForString(std::string_view text,
 }
 
 namespace {
-void replaceAll(std::string& s, std::string_view from, std::string_view to) {
+// Builds a new text rather than replacing in place: simpler, and it keeps GCC 12's -O3
+// overlap warning about std::string::replace quiet.
+std::string replaceAll(std::string_view s, std::string_view from, std::string_view to) {
+    std::string out;
+    out.reserve(s.size());
     std::size_t pos = 0;
-    while ((pos = s.find(from, pos)) != std::string::npos) {
-        s.replace(pos, from.size(), to);
-        pos += to.size();
+    for (std::size_t hit; (hit = s.find(from, pos)) != std::string_view::npos;
+         pos = hit + from.size()) {
+        out.append(s.substr(pos, hit - pos));
+        out.append(to);
     }
+    out.append(s.substr(pos));
+    return out;
 }
 }  // namespace
 
 std::string sanitizedChordName(std::string_view text) {
-    std::string s(text);
-    replaceAll(s, " Minor", "m");
-    replaceAll(s, " Major", "");
-    return s;
+    return replaceAll(replaceAll(text, " Minor", "m"), " Major", "");
 }
 
 std::string asciiLower(std::string_view text) {
