@@ -1,0 +1,483 @@
+#include "instrument/fingering_search.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <unordered_set>
+
+#include "theory/notes.h"
+
+namespace doveded {
+
+namespace {
+
+constexpr int kMuted = Chord::kMuted;
+constexpr int kMaxStrings = Chord::kMaxStrings;
+// Frets the scoring tables cover; the search never goes past the highest fret plus the span.
+constexpr int kMaxFret = 63;
+
+struct Run {
+    std::int8_t first, last;
+};
+
+// Per-fret runs of adjacent strings, at most one run per string.
+struct RunTable {
+    std::array<std::array<Run, kMaxStrings>, kMaxFret + 1> runs;
+    std::array<std::uint8_t, kMaxFret + 1> count{};
+};
+
+// The finger assignment (chordPlayabilityAndFingering): fills the slots and returns the
+// assignment's own priority.
+int assignFingers(const int* x, int n, const std::array<std::uint8_t, kMaxFret + 1>& histogram,
+                  int capo, bool banjo, FingeringPriority& out) {
+    const bool banjoRule = banjo && capo < 5 && n > 0 && x[0] == 5;
+
+    // The frets to finger, lowest first, and how many fingers they need.
+    int lowest = -1;
+    int fingersNeeded = 0;  // R0
+    std::array<int, kMaxStrings> frets{};
+    int fretCount = 0;
+    for (int fret = 0; fret <= kMaxFret; ++fret) {
+        if (histogram[std::size_t(fret)] == 0 || fret == capo) continue;
+        if (lowest == -1) lowest = fret;
+        if (banjoRule && histogram[std::size_t(fret)] == 1) {
+            // The short string's nut needs no finger of its own.
+            if (lowest == 5) lowest = -1;
+        } else {
+            fingersNeeded += histogram[std::size_t(fret)];
+        }
+        frets[std::size_t(fretCount++)] = fret;
+    }
+
+    // Runs of adjacent strings on one fret; each extension off the lowest fret saves a finger.
+    RunTable table;
+    for (int i = 0; i < fretCount; ++i) table.count[std::size_t(frets[std::size_t(i)])] = 0;
+    int barres = 0;
+    for (int s = 0; s < n; ++s) {
+        const int fret = x[s];
+        if (fret <= 0) continue;
+        const bool sameAsBefore = s > 0 && x[s - 1] == fret;
+        if (capo > 0 && fret == capo) {
+            if (sameAsBefore) ++barres;
+            continue;
+        }
+        auto& count = table.count[std::size_t(fret)];
+        auto& runs = table.runs[std::size_t(fret)];
+        if (sameAsBefore && count > 0) {
+            runs[count - 1u].last = static_cast<std::int8_t>(s);
+            if (fret != lowest) ++barres;
+        } else {
+            runs[count++] = Run{static_cast<std::int8_t>(s), static_cast<std::int8_t>(s)};
+        }
+    }
+    const int needed = fingersNeeded - barres;  // R
+
+    int finger = 1;          // h
+    int remaining = needed;  // Rr
+    bool playable = true;
+    int previous = -1;
+    for (int idx = 0; idx < fretCount; ++idx) {
+        const int fret = frets[std::size_t(idx)];
+        const auto& runs = table.runs[std::size_t(fret)];
+        const int runCount = table.count[std::size_t(fret)];
+        if (runCount == 0) {
+            previous = fret;
+            continue;
+        }
+        if (idx == 0 && fingersNeeded >= 5) {
+            const int first = runs[0].first;
+            const int last = runs[std::size_t(runCount - 1)].last;
+            bool blocked = false;
+            for (int s = first; s < last; ++s)
+                if (x[s] < fret) blocked = true;
+            if (blocked) {
+                playable = false;
+            } else if (finger <= 4) {
+                out.setFingeringForFinger(finger, fret, first, last);
+                --remaining;
+                ++finger;
+            }
+        } else {
+            if (previous >= 1 && fret >= previous + 2 && remaining <= 4 - finger)
+                finger = std::min(finger + (fret - previous - 1), 5 - remaining);
+            const bool highest = idx == fretCount - 1;
+            for (int r = 0; r < runCount; ++r) {
+                const int s = runs[std::size_t(r)].first, e = runs[std::size_t(r)].last;
+                if (r == runCount - 1 && highest && e - s == 1 && finger < 4) {
+                    out.setFingeringForFinger(finger, fret, s, s);
+                    out.setFingeringForFinger(finger + 1, fret, e, e);
+                    remaining -= 2;
+                    finger += 2;
+                } else if (finger <= 4) {
+                    out.setFingeringForFinger(finger, fret, s, e);
+                    --remaining;
+                    ++finger;
+                }
+            }
+        }
+        previous = fret;
+    }
+
+    // Every played string that follows a muted one after an earlier played string: a strum
+    // cannot skip a string, so each such gap rules the fingering out, whichever way its
+    // fingers are found.
+    int gaps = 0;
+    int lastPlayed = -1;
+    for (int s = 0; s < n; ++s) {
+        if (x[s] == kMuted) continue;
+        if (lastPlayed >= 0 && s - lastPlayed > 1) ++gaps;
+        lastPlayed = s;
+    }
+    if (playable && needed <= 4) return barres + 1000 * gaps;
+
+    // Too many fingers: see whether a barre on the lowest (and then the highest) fret saves
+    // enough of them.
+    std::array<int, kMaxStrings> barreTemplate;
+    barreTemplate.fill(kMuted);
+    auto coverFret = [&](int fret) {
+        int first = -1, last = -1;
+        for (int s = 0; s < n; ++s)
+            if (x[s] == fret) {
+                if (first == -1) first = s;
+                last = s;
+            }
+        for (int s = first; s >= 0 && s <= last; ++s) barreTemplate[std::size_t(s)] = fret;
+    };
+    auto nothingBelowTemplate = [&] {
+        for (int s = 0; s < n; ++s)
+            if (barreTemplate[std::size_t(s)] != kMuted && x[s] < barreTemplate[std::size_t(s)])
+                return false;
+        return true;
+    };
+    const int atLowest = lowest >= 0 ? histogram[std::size_t(lowest)] : 0;
+    if (atLowest >= 2) coverFret(lowest);
+    int left = fingersNeeded - atLowest;  // R1
+    if (left < 4 && nothingBelowTemplate()) return 1000 * gaps;
+    int highestFret = -1;
+    for (int fret = kMaxFret; fret >= 0; --fret)
+        if (histogram[std::size_t(fret)] > 0) {
+            highestFret = fret;
+            break;
+        }
+    if (highestFret >= 0) {
+        left -= histogram[std::size_t(highestFret)];
+        if (histogram[std::size_t(highestFret)] >= 2) coverFret(highestFret);
+    }
+    if (left < 3 && nothingBelowTemplate()) return 1000 * gaps;
+    return 1000 + 1000 * gaps;
+}
+
+// Finger movement (addFingeringDifficulty): fret and string jumps between successive fingers.
+int fingeringDifficulty(const FingeringPriority& f) {
+    int total = 0;
+    int previousFret = -1, previousLast = -1;
+    for (int finger = 0; finger < FingeringPriority::kSlots; ++finger) {
+        if (!f.fingerisUsed(finger)) continue;
+        const int fret = f.fretForFinger(finger), last = f.endForFinger(finger);
+        if (previousFret >= 1) {
+            const int a = std::abs(fret - previousFret);
+            const int s = std::abs(last - previousLast);
+            total += (a > 1 ? a : 0) + a * s + (s > 1 ? s : 0);
+        }
+        previousFret = fret;
+        previousLast = last;
+    }
+    return total;
+}
+
+int scoreFrets(const int* x, int n, int capo, bool banjo, FingeringPriority& out) {
+    int d = 100;
+    int lowest = 1 << 20, highest = -1;
+    std::array<std::uint8_t, kMaxFret + 1> histogram{};
+    for (int s = 0; s < n; ++s) {
+        const int fret = x[s];
+        if (fret == kMuted) {
+            d += 5;
+            continue;
+        }
+        if (fret == 0) {
+            d -= 2;
+        } else if (fret > 0) {
+            d -= 1;
+            lowest = std::min(lowest, fret);
+            highest = std::max(highest, fret);
+        }
+        if (fret >= 0 && fret <= kMaxFret) ++histogram[std::size_t(fret)];
+    }
+    int e = d;
+    if (highest >= 0 && lowest < highest && highest - lowest <= 10)
+        e = d + (highest - lowest) * (highest - lowest) + lowest / 4;
+    int distinct = 0;
+    for (auto c : histogram) distinct += c > 0;
+
+    out = FingeringPriority{};
+    const int fingerPriority = assignFingers(x, n, histogram, capo, banjo, out);
+    const int difficulty = fingeringDifficulty(out);
+    const int score = e + distinct + difficulty + fingerPriority;
+    out.setPriority(score);
+    return score;
+}
+
+// Where a result came from, so that sorting by score keeps the order of discovery.
+struct Found {
+    int priority;
+    std::uint32_t pass;  // bass choice, bass string and bass fret, counted
+    std::uint64_t combination;
+    std::uint8_t shortenedAt;  // 0 for the whole combination, else the first muted string
+    std::uint16_t slashName;   // index into the search's slash suffixes
+    std::array<std::int8_t, kMaxStrings> frets;
+    FingeringPriority fingering;
+};
+
+// A shortened fingering as a key: the frets packed into two words.
+struct Pattern {
+    std::uint64_t lo = 0, hi = 0;
+    bool operator==(const Pattern&) const = default;
+};
+struct PatternHash {
+    std::size_t operator()(const Pattern& p) const {
+        return std::hash<std::uint64_t>{}(p.lo * 0x9E3779B97F4A7C15ull ^ p.hi);
+    }
+};
+
+class Search {
+  public:
+    explicit Search(const FingeringSearchInput& in)
+        : in_(in),
+          n_(std::clamp(in.strings, 0, kMaxStrings)),
+          span_(in.span),
+          capo_(in.capo),
+          highestFret_(std::clamp(in.highestFret, 0, kMaxFret - 12)) {}
+
+    std::vector<Chord> run();
+
+  private:
+    std::string slashSuffix(int note) const;
+    void expand();
+    void walk(int s, unsigned mask, int lo, int hi, std::uint64_t combination);
+    void emit(int shortenedAt, std::uint64_t combination, int lo);
+    bool fretted(int s, int fret) const { return fret > 0 && !(in_.banjo && s == 0 && fret <= 5); }
+
+    const FingeringSearchInput& in_;
+    const int n_;
+    const int span_;
+    const int capo_;
+    const int highestFret_;
+
+    // The current pass.
+    int bass_ = 0;
+    int slashName_ = 0;
+    int base_ = 0;
+    std::uint32_t pass_ = 0;
+    unsigned full_ = 0;
+    std::array<int, kMaxStrings> size_{};
+    std::array<std::array<int, kMaxStrings>, kMaxStrings> candidates_{};
+    std::array<std::array<unsigned, kMaxStrings>, kMaxStrings> candidateMask_{};
+    std::array<std::uint64_t, kMaxStrings + 1> weight_{};
+    std::array<unsigned, kMaxStrings + 1> availableAbove_{};
+    std::array<int, kMaxStrings> frets_{};
+
+    std::vector<std::string> slashNames_;
+    std::vector<Found> found_;
+    std::unordered_set<Pattern, PatternHash> shortened_;
+};
+
+std::vector<Chord> Search::run() {
+    const auto& definition = in_.definition;
+    if (!definition || n_ <= 0) return {};
+    const int root = in_.root;
+    const bool inversions = n_ < 6 || in_.showInversions;
+    const int lastBass = in_.powerChord ? n_ - 2 : n_ - 3;
+
+    for (const auto& values : definition->possibleChordValues()) {
+        const int count = static_cast<int>(values.size());
+        if (count == 0) continue;
+        // Only combinations holding every value's pitch class are kept; a variant whose values
+        // share pitch classes can never be complete.
+        unsigned full = 0;
+        for (int v : values) full |= 1u << mod12(v + root - 1);
+        const bool completable = std::popcount(full) == count;
+        full_ = full;
+
+        const int choices = in_.powerChord ? 1 : (inversions ? count : 1);
+        for (int w = 0; w < choices; ++w) {
+            slashName_ = static_cast<int>(slashNames_.size());
+            slashNames_.push_back(w >= 1 ? slashSuffix(root + values[std::size_t(w)] - 1) : "");
+            base_ = n_ < 6 ? 10 + w : 100 * w;
+            const int bassPitch = root + 60 + (values[std::size_t(w)] - 1) % 12;
+            for (int i = 0; i <= lastBass; ++i) {
+                const int p0 = (bassPitch - in_.openNotes[std::size_t(i)]) % 12;
+                const int lowestFret =
+                    (i == 0 && in_.banjo && capo_ < 5 && p0 < 5) ? 5 : capo_;  // E
+                for (int f = p0; f <= highestFret_ - span_; f += 12) {
+                    if (f < lowestFret) continue;
+                    ++pass_;
+                    if (!completable) continue;
+                    bass_ = i;
+                    for (int s = 0; s < n_; ++s) {
+                        size_[std::size_t(s)] = 1;
+                        candidates_[std::size_t(s)][0] = kMuted;
+                        candidateMask_[std::size_t(s)][0] = 0;
+                    }
+                    candidates_[std::size_t(i)][0] = f;
+                    candidateMask_[std::size_t(i)][0] = 1u
+                                                        << mod12(f + in_.openNotes[std::size_t(i)]);
+                    for (int j = i + 1; j < n_; ++j) {
+                        auto& sz = size_[std::size_t(j)];
+                        auto& cand = candidates_[std::size_t(j)];
+                        const int open = in_.openNotes[std::size_t(j)];
+                        for (int k = 1; k <= count; ++k) {
+                            const int v = values[std::size_t(k % count)];
+                            int d = ((v + root + 11) % 12 - (f + open) % 12) % 12;
+                            if (d < -6) d += 12;
+                            if (d > 6) d -= 12;
+                            const int ad = std::abs(d);
+                            if (!((ad < span_ || (f == lowestFret && ad < 6)) &&
+                                  f + d >= lowestFret))
+                                continue;
+                            const int fret = f + d;
+                            if (cand[0] == kMuted) {
+                                cand[0] = fret;
+                                candidateMask_[std::size_t(j)][0] = 1u << mod12(fret + open);
+                                continue;
+                            }
+                            if (std::find(cand.begin(), cand.begin() + sz, fret) !=
+                                cand.begin() + sz)
+                                continue;
+                            candidateMask_[std::size_t(j)][std::size_t(sz)] = 1u
+                                                                              << mod12(fret + open);
+                            cand[std::size_t(sz++)] = fret;
+                        }
+                    }
+                    expand();
+                }
+            }
+        }
+    }
+
+    std::sort(found_.begin(), found_.end(), [](const Found& a, const Found& b) {
+        if (a.priority != b.priority) return a.priority < b.priority;
+        if (a.pass != b.pass) return a.pass < b.pass;
+        if (a.combination != b.combination) return a.combination < b.combination;
+        return a.shortenedAt < b.shortenedAt;
+    });
+
+    std::vector<Chord> result;
+    result.reserve(found_.size());
+    std::array<int, kMaxStrings> frets{};
+    for (const auto& f : found_) {
+        for (int s = 0; s < n_; ++s) frets[std::size_t(s)] = f.frets[std::size_t(s)];
+        Chord chord(std::span<const int>(frets.data(), std::size_t(n_)), definition);
+        chord.priority = f.priority;
+        chord.keyNote = root;
+        chord.name = slashNames_[f.slashName];
+        chord.fingering = f.fingering;
+        result.push_back(std::move(chord));
+    }
+    return result;
+}
+
+// "/" and the bass note's name, cut to its first two characters (C♯ stays whole).
+std::string Search::slashSuffix(int note) const {
+    std::string name = in_.noteName ? in_.noteName(note) : std::string();
+    std::size_t end = 0;
+    for (int chars = 0; chars < 2 && end < name.size(); ++chars) {
+        ++end;
+        while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
+    }
+    return "/" + name.substr(0, end);
+}
+
+void Search::expand() {
+    // Weight of each string in the combination number: string 0 varies fastest.
+    weight_[0] = 1;
+    for (int s = 0; s < n_; ++s)
+        weight_[std::size_t(s) + 1] =
+            weight_[std::size_t(s)] * std::uint64_t(size_[std::size_t(s)]);
+    availableAbove_[std::size_t(n_)] = 0;
+    for (int s = n_ - 1; s >= 0; --s) {
+        unsigned m = 0;
+        for (int k = 0; k < size_[std::size_t(s)]; ++k)
+            m |= candidateMask_[std::size_t(s)][std::size_t(k)];
+        availableAbove_[std::size_t(s)] = availableAbove_[std::size_t(s) + 1] | m;
+    }
+    if ((availableAbove_[0] & full_) != full_) return;
+    for (int s = 0; s <= bass_; ++s) frets_[std::size_t(s)] = kMuted;
+    const int f = candidates_[std::size_t(bass_)][0];
+    frets_[std::size_t(bass_)] = f;
+    const bool isFretted = fretted(bass_, f);
+    walk(bass_ + 1, candidateMask_[std::size_t(bass_)][0], isFretted ? f : 99, isFretted ? f : 0,
+         0);
+}
+
+void Search::walk(int s, unsigned mask, int lo, int hi, std::uint64_t combination) {
+    if (s == n_) {
+        if (mask == full_) emit(0, combination, lo);
+        return;
+    }
+    // A complete prefix is a shortened variant: strings s and above muted. One whose last
+    // string is muted is the same fingering as the shorter prefix, met first.
+    if (mask == full_ && frets_[std::size_t(s) - 1] != kMuted) emit(s, combination, lo);
+
+    const int size = size_[std::size_t(s)];
+    const auto& cand = candidates_[std::size_t(s)];
+    const unsigned above = availableAbove_[std::size_t(s) + 1];
+    for (int digit = 0; digit < size; ++digit) {
+        const int k = (digit + 1) % size;  // each string starts from its second candidate
+        const int fret = cand[std::size_t(k)];
+        int l = lo, h = hi;
+        if (fretted(s, fret)) {
+            l = std::min(l, fret);
+            h = std::max(h, fret);
+            if (h - l >= span_) continue;
+        }
+        const unsigned m = mask | candidateMask_[std::size_t(s)][std::size_t(k)];
+        if ((m | above) != full_) continue;
+        frets_[std::size_t(s)] = fret;
+        walk(s + 1, m, l, h, combination + std::uint64_t(digit) * weight_[std::size_t(s)]);
+    }
+}
+
+void Search::emit(int shortenedAt, std::uint64_t combination, int lo) {
+    std::array<int, kMaxStrings> x;
+    const int played = shortenedAt == 0 ? n_ : shortenedAt;
+    for (int s = 0; s < n_; ++s) x[std::size_t(s)] = s < played ? frets_[std::size_t(s)] : kMuted;
+    if (shortenedAt != 0) {
+        Pattern p;
+        for (int s = 0; s < n_; ++s) {
+            const auto byte = std::uint64_t(std::uint8_t(std::int8_t(x[std::size_t(s)])));
+            if (s < 8)
+                p.lo |= byte << (8 * s);
+            else
+                p.hi |= byte << (8 * (s - 8));
+        }
+        if (!shortened_.insert(p).second) return;
+    }
+    Found f{};
+    const int score = scoreFrets(x.data(), n_, capo_, in_.banjo, f.fingering);
+    f.priority = base_ + lo + score;
+    if (f.priority > 999) return;
+    f.pass = pass_;
+    f.combination = combination;
+    f.shortenedAt = static_cast<std::uint8_t>(shortenedAt);
+    f.slashName = static_cast<std::uint16_t>(slashName_);
+    for (int s = 0; s < n_; ++s)
+        f.frets[std::size_t(s)] = static_cast<std::int8_t>(x[std::size_t(s)]);
+    found_.push_back(f);
+}
+
+}  // namespace
+
+int chordPriority(std::span<const int> frets, int capo, bool banjo, FingeringPriority& fingering) {
+    std::array<int, kMaxStrings> x{};
+    const int n = static_cast<int>(std::min<std::size_t>(frets.size(), kMaxStrings));
+    for (int s = 0; s < n; ++s) x[std::size_t(s)] = frets[std::size_t(s)];
+    return scoreFrets(x.data(), n, capo, banjo, fingering);
+}
+
+std::vector<Chord> searchFingerings(const FingeringSearchInput& input) {
+    return Search(input).run();
+}
+
+}  // namespace doveded
