@@ -18,6 +18,11 @@ FrequencyTools::ReferenceProvider& provider() {
     return p;
 }
 
+const void*& providerOwner() {
+    static const void* owner = nullptr;
+    return owner;
+}
+
 // The exponent is formed in single precision, as the pitch arithmetic always has been, so
 // frequencies match the tuner's expectations to the last digit.
 double twoToTwelfths(int semitones) {
@@ -42,9 +47,17 @@ double log2Ratio(double f, double g) {
 
 }  // namespace
 
-void FrequencyTools::setReferenceFrequencyProvider(ReferenceProvider p) {
+void FrequencyTools::setReferenceFrequencyProvider(ReferenceProvider p, const void* owner) {
     std::lock_guard lock(providerMutex());
     provider() = std::move(p);
+    providerOwner() = owner;
+}
+
+void FrequencyTools::clearReferenceFrequencyProvider(const void* owner) {
+    std::lock_guard lock(providerMutex());
+    if (providerOwner() != owner) return;
+    provider() = nullptr;
+    providerOwner() = nullptr;
 }
 
 double FrequencyTools::referenceFrequency() {

@@ -13,8 +13,11 @@ namespace doveded {
 class FrequencyTools {
   public:
     using ReferenceProvider = std::function<double()>;
-    // An empty provider restores 440 Hz.
-    static void setReferenceFrequencyProvider(ReferenceProvider provider);
+    // An empty provider restores 440 Hz. `owner` identifies who set it, so that an owner that
+    // goes away can take back its own provider without removing a newer one.
+    static void setReferenceFrequencyProvider(ReferenceProvider provider,
+                                              const void* owner = nullptr);
+    static void clearReferenceFrequencyProvider(const void* owner);
     static double referenceFrequency();
 
     static double frequencyForMidiNote(int note);

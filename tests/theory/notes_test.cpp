@@ -161,6 +161,15 @@ TEST(FrequencyTools, ReadsTheReferenceAtEveryCall) {
     EXPECT_EQ(FrequencyTools::centsFromA4(432), 0);
     FrequencyTools::setReferenceFrequencyProvider({});
     EXPECT_DOUBLE_EQ(FrequencyTools::referenceFrequency(), 440.0);
+
+    // An owner clears only its own provider.
+    int first = 0, second = 0;
+    FrequencyTools::setReferenceFrequencyProvider([] { return 441.0; }, &first);
+    FrequencyTools::setReferenceFrequencyProvider([] { return 443.0; }, &second);
+    FrequencyTools::clearReferenceFrequencyProvider(&first);
+    EXPECT_DOUBLE_EQ(FrequencyTools::referenceFrequency(), 443.0);
+    FrequencyTools::clearReferenceFrequencyProvider(&second);
+    EXPECT_DOUBLE_EQ(FrequencyTools::referenceFrequency(), 440.0);
     EXPECT_EQ(FrequencyTools::midiNoteForFrequency(440), 69);
 }
 
