@@ -6,6 +6,7 @@
 
 #include "fretlight/fret_light.h"
 #include "platform/log.h"
+#include "theory/frequency_tools.h"
 
 namespace doveded {
 
@@ -27,6 +28,19 @@ AffineTransform AffineTransform::rotated(double radians) const {
     t.d = d * cs - b * sn;
     return t;
 }
+
+// The key state keeps the key and the chord/scale type in the settings "key" and "scale".
+class HubKeySettings : public KeySettings {
+  public:
+    explicit HubKeySettings(Settings& settings) : settings_(settings) {}
+    std::string key() const override { return settings_.currentKey(); }
+    void setKey(const std::string& key) override { settings_.setCurrentKey(key); }
+    std::string scale() const override { return settings_.currentScale(); }
+    void setScale(const std::string& scale) override { settings_.setCurrentScale(scale); }
+
+  private:
+    Settings& settings_;
+};
 
 namespace {
 std::mutex gSharedMutex;
@@ -70,6 +84,7 @@ DovededSharedData::DovededSharedData(Platform& platform) : platform_(platform) {
 }
 
 DovededSharedData::~DovededSharedData() {
+    FrequencyTools::clearReferenceFrequencyProvider(this);
     fretlight_.reset();  // it observes our notifications and uses our queues
     if (displayLink_) displayLink_->invalidate();
     notifications().removeObserver(this);
@@ -77,6 +92,14 @@ DovededSharedData::~DovededSharedData() {
 
 void DovededSharedData::initialize() {
     settings();
+    theory_ = std::make_unique<TheoryResources>(
+        platform_.paths().resources,
+        TheoryResources::Providers{.advancedSwitch = [this] { return settings().advanced(); }});
+    keySettings_ = std::make_unique<HubKeySettings>(settings());
+    keyState_ = std::make_unique<KeyState>(*keySettings_);
+    keyState_->restore();
+    FrequencyTools::setReferenceFrequencyProvider(
+        [this] { return static_cast<double>(settings().referenceFrequency()); }, this);
     chordSequenceGap_ = 1000;
     ukulekeBaseNoteMod_ = 12;
     capoPosition_ = 0;

@@ -12,10 +12,14 @@
 #include "platform/platform.h"
 #include "store/record_store.h"
 #include "store/settings.h"
+#include "theory/key_state.h"
+#include "theory/note_speller.h"
+#include "theory/theory_resources.h"
 
 namespace doveded {
 
 class FretLight;
+class HubKeySettings;
 
 // A 2-D affine drawing transform: x' = a·x + c·y + tx, y' = b·x + d·y + ty.
 struct AffineTransform {
@@ -47,6 +51,39 @@ class DovededSharedData : public FretlightHost {
     Platform& platform() override { return platform_; }
     NotificationCenter& notifications() { return platform_.notifications(); }
     Settings& settings() override;
+
+    // --- music theory: the resource tables and the key state (key, chord and scale type),
+    // which reads and writes the settings "key" and "scale".
+    TheoryResources& theory() { return *theory_; }
+    KeyState& keyState() { return *keyState_; }
+    NoteSpeller noteSpeller() const { return NoteSpeller(*theory_, *keyState_); }
+    std::string currentKey() const { return keyState_->currentKey(); }
+    // A missing key is refused with a log line.
+    void setCurrentKey(const std::optional<std::string>& key) { keyState_->setCurrentKey(key); }
+    bool currentKeyIsFlat() const { return keyState_->currentKeyIsFlat(); }
+    bool isCurrentlyMinor() const { return keyState_->isCurrentlyMinor(); }
+    bool checkKeyIsFlat(std::string_view key) const { return keyState_->checkKeyIsFlat(key); }
+    std::string chordType() const { return keyState_->chordType(); }
+    void setChordType(const std::string& name) { keyState_->setChordType(name); }
+    std::string scaleType() const { return keyState_->scaleType(); }
+    void setScaleType(const std::string& name) { keyState_->setScaleType(name); }
+    const std::vector<std::string>& noteNames() const { return theory_->noteNames(); }
+    const std::vector<std::string>& noteNamesAlternate() const {
+        return theory_->noteNamesAlternate();
+    }
+    const std::vector<std::string>& noteNamesAll() const { return theory_->noteNamesAll(); }
+    int indexForNoteNamed(std::string_view name) const { return theory_->indexForNoteNamed(name); }
+    std::string tempoNameForBPM(int bpm) const { return theory_->tempoNameForBPM(bpm); }
+    std::string getHelpPath(std::string_view key) const { return theory_->getHelpPath(key); }
+    std::shared_ptr<const ChordDefinition> getChordTypeDefinition(std::string_view name) const {
+        return theory_->getChordTypeDefinition(name);
+    }
+    std::optional<std::vector<int>> getChordTypeDefArray(std::string_view name) const {
+        return theory_->getChordTypeDefArray(name);
+    }
+    std::shared_ptr<const ScaleDefinition> getScaleDefinition(std::string_view name) const {
+        return theory_->getScaleDefinition(name);
+    }
 
     // --- musical context
     std::int8_t capoPosition() const { return capoPosition_; }
@@ -148,6 +185,9 @@ class DovededSharedData : public FretlightHost {
 
     Platform& platform_;
     std::unique_ptr<Settings> settings_;
+    std::unique_ptr<TheoryResources> theory_;
+    std::unique_ptr<HubKeySettings> keySettings_;
+    std::unique_ptr<KeyState> keyState_;
 
     std::int8_t capoPosition_ = 0;
     std::int8_t capoPosition2_ = 0;
