@@ -59,6 +59,63 @@ inline std::vector<std::int16_t> whiteNoise(double amplitude, std::size_t count,
     return out;
 }
 
+// A sawtooth-like tone: every harmonic below the Nyquist frequency at 1/h of the fundamental,
+// as rich in harmonics as a bowed or buzzing string.
+inline std::vector<std::int16_t> sawtooth(double hz, double amplitude, std::size_t count) {
+    std::vector<double> acc(count, 0.0);
+    for (int h = 1; h * hz < kSampleRate / 2; ++h) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const double t = static_cast<double>(i) / kSampleRate;
+            acc[i] += std::sin(2.0 * std::numbers::pi * h * hz * t) / h;
+        }
+    }
+    double peak = 1e-9;
+    for (double v : acc) peak = std::max(peak, std::abs(v));
+    std::vector<std::int16_t> out(count);
+    for (std::size_t i = 0; i < count; ++i) out[i] = toSample(acc[i] / peak * amplitude);
+    return out;
+}
+
+// A plucked string by the Karplus-Strong method: a burst of noise circulating in a delay line
+// of one period, averaged on each pass (which damps the high harmonics first, as a string
+// does). The fractional part of the period goes through a first-order all-pass, so the pitch
+// is right to a small fraction of a cent.
+inline std::vector<std::int16_t> karplusStrong(double hz, double amplitude, std::size_t count,
+                                               unsigned seed = 7) {
+    // The averaging filter delays by half a sample; the all-pass takes the remaining fraction.
+    const double delay = kSampleRate / hz - 0.5;
+    auto length = static_cast<std::size_t>(std::floor(delay));
+    double fraction = delay - static_cast<double>(length);
+    if (fraction < 0.1) {  // keep the all-pass coefficient away from its unstable end
+        --length;
+        fraction += 1.0;
+    }
+    const double c = (1.0 - fraction) / (1.0 + fraction);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> dist(-1.0, 1.0);
+    std::vector<double> line(length);
+    for (auto& v : line) v = dist(rng);
+    std::vector<double> acc(count);
+    std::size_t at = 0;
+    double previous = 0.0, apIn = 0.0, apOut = 0.0;
+    const double loss = 0.998;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double current = line[at];
+        const double averaged = loss * 0.5 * (current + previous);
+        previous = current;
+        apOut = c * averaged + apIn - c * apOut;  // first-order all-pass
+        apIn = averaged;
+        line[at] = apOut;
+        at = at + 1 == length ? 0 : at + 1;
+        acc[i] = current;
+    }
+    double peak = 1e-9;
+    for (double v : acc) peak = std::max(peak, std::abs(v));
+    std::vector<std::int16_t> out(count);
+    for (std::size_t i = 0; i < count; ++i) out[i] = toSample(acc[i] / peak * amplitude);
+    return out;
+}
+
 inline double cents(double measured, double expected) {
     return 1200.0 * std::log2(measured / expected);
 }
