@@ -16,11 +16,18 @@ bool isFretlightName(const std::optional<std::string>& localName) {
 
 LeDiscovery::LeDiscovery(FretlightHost& host, BleCentralFactory factory)
     : host_(host), factory_(std::move(factory)) {
-    host_.setFretlightHooks({[this] { discoverPeripherals(); }, [this] { stopScanning(); }});
+    // The hooks hold only a weak token, so that they are harmless once we are gone and a
+    // replacement can install its own before this one is destroyed.
+    std::weak_ptr<int> alive = lifetime_;
+    host_.setFretlightHooks({[this, alive] {
+                                 if (alive.lock()) discoverPeripherals();
+                             },
+                             [this, alive] {
+                                 if (alive.lock()) stopScanning();
+                             }});
 }
 
 LeDiscovery::~LeDiscovery() {
-    host_.setFretlightHooks({});
     auto current = host_.leFretlightService();
     for (const auto& s : connectedServices_)
         if (current == s) host_.setLeFretlightService(nullptr);
