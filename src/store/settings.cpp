@@ -204,7 +204,11 @@ void Settings::load() {
     Settings fresh(nullptr, 0);
     for (const auto& f : SettingsFields::all())
         SettingsFields::assign(*this, f.member, SettingsFields::read(fresh, f.member));
-    if (!defaults_) return;
+    if (defaults_) loadStored();
+    referenceFrequencyShared_.store(referenceFrequency_, std::memory_order_relaxed);
+}
+
+void Settings::loadStored() {
     for (const auto& f : SettingsFields::all()) {
         auto stored = defaults_->object(f.key);
         std::optional<Value> usable;
@@ -314,6 +318,7 @@ void Settings::setReverbAmount(float v) {
 
 void Settings::setReferenceFrequency(float v) {
     referenceFrequency_ = v;
+    referenceFrequencyShared_.store(v, std::memory_order_relaxed);
     write("referenceFrequency", Value(static_cast<double>(v)));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -94,7 +95,10 @@ class Settings {
     // --- reals
     float reverbAmount() const { return reverbAmount_; }
     void setReverbAmount(float v);
-    float referenceFrequency() const { return referenceFrequency_; }
+    // Read from the pitch analysis thread as well as the main thread.
+    float referenceFrequency() const {
+        return referenceFrequencyShared_.load(std::memory_order_relaxed);
+    }
     void setReferenceFrequency(float v);
 
     // --- texts
@@ -152,6 +156,7 @@ class Settings {
     friend struct SettingsFields;
     Settings(KeyValueStore* defaults, int);  // defaults only, no load
     void write(std::string_view key, Value v);
+    void loadStored();
 
     KeyValueStore* defaults_;
     std::function<void(const std::string&)> onLeavingInstrument_;
@@ -167,6 +172,7 @@ class Settings {
     float reverbAmount_ = 0.0f;
     bool showNoteFinderInterval_ = false;
     float referenceFrequency_ = 440.0f;
+    std::atomic<float> referenceFrequencyShared_{440.0f};
     std::string lastMetronome_ = "4/4";
     std::string fretboardMaterial2_ = "RoseWood";
     std::string currentInstrument_ = "Electric Guitar";
