@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/instrument_commands.h"
 #include "store/doveded_shared_data.h"
 
 namespace doveded::cli {
@@ -55,6 +56,7 @@ const std::vector<Command>& commands() {
         std::vector<Command> v;
         v.push_back({"settings", "settings get KEY | set KEY VALUE | list",
                      "read or change a setting", settingsCommand});
+        for (auto& c : instrumentCommands()) v.push_back(std::move(c));
         return v;
     }();
     return all;
