@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -64,9 +65,20 @@ inline std::vector<std::int16_t> whiteNoise(double amplitude, std::size_t count,
 inline std::vector<std::int16_t> sawtooth(double hz, double amplitude, std::size_t count) {
     std::vector<double> acc(count, 0.0);
     for (int h = 1; h * hz < kSampleRate / 2; ++h) {
+        // Each harmonic by rotating a phasor, which is far cheaper than a sine per sample; it is
+        // re-anchored every 4096 samples so that rounding cannot drift.
+        const double w = 2.0 * std::numbers::pi * h * hz / kSampleRate;
+        const double c = std::cos(w), s = std::sin(w);
+        double re = 1.0, im = 0.0;
         for (std::size_t i = 0; i < count; ++i) {
-            const double t = static_cast<double>(i) / kSampleRate;
-            acc[i] += std::sin(2.0 * std::numbers::pi * h * hz * t) / h;
+            if (i % 4096 == 0) {
+                re = std::cos(w * static_cast<double>(i));
+                im = std::sin(w * static_cast<double>(i));
+            }
+            acc[i] += im / h;
+            const double next = re * c - im * s;
+            im = re * s + im * c;
+            re = next;
         }
     }
     double peak = 1e-9;
@@ -76,7 +88,7 @@ inline std::vector<std::int16_t> sawtooth(double hz, double amplitude, std::size
     return out;
 }
 
-// A plucked string by the Karplus-Strong method: a burst of noise circulating in a delay line
+// A plucked string by the Karplus-Strong method: the plucked shape circulating in a delay line
 // of one period, averaged on each pass (which damps the high harmonics first, as a string
 // does). The fractional part of the period goes through a first-order all-pass, so the pitch
 // is right to a small fraction of a cent.
@@ -91,10 +103,19 @@ inline std::vector<std::int16_t> karplusStrong(double hz, double amplitude, std:
         fraction += 1.0;
     }
     const double c = (1.0 - fraction) / (1.0 + fraction);
+    // The string's shape when let go: a triangle peaking where it was plucked, with a little
+    // noise for the finger or pick.
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
+    std::uniform_real_distribution<double> dist(-0.1, 0.1);
     std::vector<double> line(length);
-    for (auto& v : line) v = dist(rng);
+    const double pluckPoint = 0.2;
+    for (std::size_t i = 0; i < length; ++i) {
+        const double x = (static_cast<double>(i) + 0.5) / static_cast<double>(length);
+        line[i] = (x < pluckPoint ? x / pluckPoint : (1.0 - x) / (1.0 - pluckPoint)) + dist(rng);
+    }
+    const double mean =
+        std::accumulate(line.begin(), line.end(), 0.0) / static_cast<double>(length);
+    for (auto& v : line) v -= mean;
     std::vector<double> acc(count);
     std::size_t at = 0;
     double previous = 0.0, apIn = 0.0, apOut = 0.0;
