@@ -61,7 +61,7 @@ inline std::vector<ReferenceResult> referenceSearch(const FingeringSearchInput& 
                             }
                         }
                     long long T = 1;
-                    for (auto& s : sets) T *= (long long)s.size();
+                    for (auto& s : sets) T *= static_cast<long long>(s.size());
                     const int base = n < 6 ? 10 + W : 100 * W;
                     std::string slash;
                     if (W >= 1) {
@@ -79,7 +79,7 @@ inline std::vector<ReferenceResult> referenceSearch(const FingeringSearchInput& 
                         std::vector<int> K(n);
                         long long Q = 1;
                         for (int s = 0; s < n; ++s) {
-                            const long long size = (long long)sets[s].size();
+                            const long long size = static_cast<long long>(sets[s].size());
                             K[s] = sets[s][std::size_t(((m / Q) + 1) % size)];
                             Q *= size;
                         }
