@@ -19,6 +19,7 @@
 namespace doveded {
 
 class FretLight;
+class MetronomeModel;
 class HubKeySettings;
 
 // A 2-D affine drawing transform: x' = a·x + c·y + tx, y' = b·x + d·y + ty.
@@ -156,6 +157,10 @@ class DovededSharedData : public FretlightHost {
     // The record store of songs and metronome presets, opened on first use in the data folder.
     RecordStore& managedObjectContext();
 
+    // The metronome engine, made on first request. Defined in the metronome library, which
+    // brings the click sounds with it; only its users link them.
+    MetronomeModel& metronomeModel();
+
     // --- memory pressure: each subsystem adds what it can release.
     void addClearUnusedHook(std::function<void()> hook);
     void clearUnused();
@@ -223,6 +228,10 @@ class DovededSharedData : public FretlightHost {
 
     std::unique_ptr<DisplayLink> displayLink_;
     double nextPlayNoteTime_ = 0.0;
+
+    // Last, so that it goes first: it observes our notifications and uses our queues.
+    std::once_flag metronomeOnce_;
+    std::shared_ptr<MetronomeModel> metronomeModel_;  // shared: deletable where incomplete
 };
 
 }  // namespace doveded
