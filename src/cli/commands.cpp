@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/fretlight_commands.h"
 #include "cli/instrument_commands.h"
 #include "store/doveded_shared_data.h"
 
@@ -57,6 +58,7 @@ const std::vector<Command>& commands() {
         v.push_back({"settings", "settings get KEY | set KEY VALUE | list",
                      "read or change a setting", settingsCommand});
         for (auto& c : instrumentCommands()) v.push_back(std::move(c));
+        for (auto& c : fretlightCommands()) v.push_back(std::move(c));
         return v;
     }();
     return all;
