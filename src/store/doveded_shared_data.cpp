@@ -98,6 +98,8 @@ void DovededSharedData::initialize() {
     keySettings_ = std::make_unique<HubKeySettings>(settings());
     keyState_ = std::make_unique<KeyState>(*keySettings_);
     keyState_->restore();
+    // Chord types that need more notes than the current instrument has strings are left out.
+    theory_->setNumberOfStringsProvider([this] { return numberOfStrings(); });
     FrequencyTools::setReferenceFrequencyProvider(
         [this] { return static_cast<double>(settings().referenceFrequency()); }, this);
     chordSequenceGap_ = 1000;
@@ -153,6 +155,19 @@ AffineTransform DovededSharedData::getOrientationTransform(double scale, bool le
 
 AffineTransform DovededSharedData::getOrientationTransform() {
     return getOrientationTransform(1.0, settings().leftHandedNess(), settings().flipGuitar());
+}
+
+InstrumentCatalogue& DovededSharedData::instrumentCatalogue() {
+    std::call_once(instrumentsOnce_, [this] {
+        instrumentContext_ = std::make_unique<TheoryInstrumentContext>(
+            *theory_, *keyState_, settings(), [this] { return int(capoPosition_); });
+        instrumentCatalogue_ = std::make_unique<InstrumentCatalogue>(
+            settings(), platform_.paths().resources, *instrumentContext_);
+        instrumentCatalogue_->setInstrumentChangedHook(
+            [this](const std::string&) { theory_->dropChordTypeLists(); });
+        addClearUnusedHook([this] { instrumentCatalogue_->clearUnused(); });
+    });
+    return *instrumentCatalogue_;
 }
 
 RecordStore& DovededSharedData::managedObjectContext() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fretlight/fretlight_host.h"
+#include "instrument/instrument_catalogue.h"
 #include "platform/platform.h"
 #include "store/record_store.h"
 #include "store/settings.h"
@@ -91,6 +92,44 @@ class DovededSharedData : public FretlightHost {
     void setCapoPosition(std::int8_t v) { capoPosition_ = v; }
     std::int8_t capoPosition2() const { return capoPosition2_; }
     void setCapoPosition2(std::int8_t v) { capoPosition2_ = v; }
+    // The slot's instrument is not in its record's tuning (the string tuner's offsets).
+    bool alternateTuning() const { return alternateTuning_; }
+    void setAlternateTuning(bool v) { alternateTuning_ = v; }
+    bool alternateTuning2() const { return alternateTuning2_; }
+    void setAlternateTuning2(bool v) { alternateTuning2_ = v; }
+
+    // --- instruments: the catalogue with its two slots (main and comparison fretboard) and
+    // one model per instrument, made on first use.
+    InstrumentCatalogue& instrumentCatalogue();
+    // nullptr for a name the catalogue does not have; the current instrument's for nothing.
+    InstrumentToolsModel* getInstrumentModel(std::optional<std::string_view> name = std::nullopt) {
+        return instrumentCatalogue().getInstrumentModel(name);
+    }
+    InstrumentToolsModel* instrumentModel() { return getInstrumentModel(); }
+    std::string currentInstrument() { return instrumentCatalogue().currentInstrument(); }
+    // Unknown names become the default instrument; the chord-type lists are rebuilt for the
+    // new number of strings. The caller writes the setting.
+    void setCurrentInstrument(const std::string& name) {
+        instrumentCatalogue().setCurrentInstrument(name);
+    }
+    std::string currentInstrument2() { return instrumentCatalogue().currentInstrument2(); }
+    std::string defaultInstrument() { return instrumentCatalogue().defaultInstrument(); }
+    std::string defaultInstrument2() { return instrumentCatalogue().defaultInstrument2(); }
+    bool pianoMode() { return instrumentCatalogue().pianoMode(); }
+    int instrumentNumberOfStrings(std::string_view name) {
+        return instrumentCatalogue().instrumentNumberOfStrings(name);
+    }
+    // The current instrument's.
+    int numberOfStrings() { return instrumentNumberOfStrings(currentInstrument()); }
+    int instrumentSupportedFrets() {
+        return instrumentCatalogue().instrumentSupportedFrets(currentInstrument());
+    }
+    // The lowest open-string note of the current instrument, tuning included (the tuner's
+    // floor); a ukulele's is taken ukulekeBaseNoteMod lower. 128 without strings.
+    int baseNoteForCurrentInstrument() {
+        return instrumentCatalogue().baseNoteForCurrentInstrument(ukulekeBaseNoteMod_);
+    }
+
     std::int8_t ukulekeBaseNoteMod() const { return ukulekeBaseNoteMod_; }
     std::int16_t chordSequenceGap() const { return chordSequenceGap_; }
     void setChordSequenceGap(std::int16_t v) { chordSequenceGap_ = v; }
@@ -193,6 +232,12 @@ class DovededSharedData : public FretlightHost {
     std::unique_ptr<TheoryResources> theory_;
     std::unique_ptr<HubKeySettings> keySettings_;
     std::unique_ptr<KeyState> keyState_;
+    // The instruments use the theory and the key state, so they come after them.
+    std::once_flag instrumentsOnce_;
+    std::unique_ptr<InstrumentContext> instrumentContext_;
+    std::unique_ptr<InstrumentCatalogue> instrumentCatalogue_;
+    bool alternateTuning_ = false;
+    bool alternateTuning2_ = false;
 
     std::int8_t capoPosition_ = 0;
     std::int8_t capoPosition2_ = 0;
