@@ -3,6 +3,7 @@
 #include "cli/cli.h"
 #include "cli/fretlight_commands.h"
 #include "cli/instrument_commands.h"
+#include "cli/theory_commands.h"
 #include "store/doveded_shared_data.h"
 
 namespace doveded::cli {
@@ -57,6 +58,7 @@ const std::vector<Command>& commands() {
         std::vector<Command> v;
         v.push_back({"settings", "settings get KEY | set KEY VALUE | list",
                      "read or change a setting", settingsCommand});
+        for (auto& c : theoryCommands()) v.push_back(std::move(c));
         for (auto& c : instrumentCommands()) v.push_back(std::move(c));
         for (auto& c : fretlightCommands()) v.push_back(std::move(c));
         return v;

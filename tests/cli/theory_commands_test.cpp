@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "platform/value.h"
+#include "support/test_support.h"
+
+namespace doveded::cli {
+namespace {
+
+struct CliResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class TheoryCommands : public ::testing::Test {
+  protected:
+    CliResult run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"doveded-cli", "--config", config, "--data", data});
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        std::ostringstream out, err;
+        const int status = runCli(static_cast<int>(argv.size()), argv.data(), out, err);
+        return {status, out.str(), err.str()};
+    }
+
+    // The one JSON document a --json run prints for the value.
+    static std::string json(const Value& v) { return v.toJson(true) + "\n"; }
+
+    static Value texts(std::initializer_list<const char*> items) {
+        Value::List list;
+        for (const char* s : items) list.emplace_back(s);
+        return Value(std::move(list));
+    }
+
+    static Value record(const char* key, const char* type, const char* modifier, int found) {
+        return Value(Value::Dict{{"Key", Value(key)},
+                                 {"Type", Value(type)},
+                                 {"Modifier", Value(modifier)},
+                                 {"NumbersFound", Value(found)}});
+    }
+
+    static bool contains(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
+
+    testing::TempDir dir;
+    std::string config = (dir / "config").string();
+    std::string data = (dir / "data").string();
+};
+
+TEST_F(TheoryCommands, IdentifyNamesRootPositionAndInversions) {
+    auto r = run({"--json", "identify", "C4", "E4", "G4"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              json(Value(Value::Dict{{"key", Value("C")},
+                                     {"records", Value(Value::List{record("C", "", "Major", 3)})},
+                                     {"text", Value("C Major ")}})));
+
+    // Note numbers and names mix; the inversion is named over its bass.
+    r = run({"--json", "identify", "64", "G4", "C5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(
+        r.out,
+        json(Value(Value::Dict{{"key", Value("C")},
+                               {"records", Value(Value::List{record("C/E ", "", "Major", 3)})},
+                               {"text", Value("C/E  Major ")}})));
+
+    // --key spells in that key (E: sharps) and prefers the key note for re-rooting.
+    r = run({"--json", "identify", "--key", "E", "C#4", "F4", "Ab4", "B4"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, R"("Key": "C♯")")) << r.out;
+    EXPECT_TRUE(contains(r.out, R"("Modifier": "7")")) << r.out;
+
+    r = run({"--json", "identify", "C4", "G4"});
+    EXPECT_TRUE(contains(r.out, R"("Modifier": "Power")")) << r.out;
+    r = run({"--json", "identify", "C4", "C5"});
+    EXPECT_EQ(r.out, json(Value(Value::Dict{
+                         {"key", Value("C")},
+                         {"records", Value(Value::List{record("C", "Not a valid Chord", "", 1)})},
+                         {"text", Value("C  Not a valid Chord")}})));
+}
+
+TEST_F(TheoryCommands, IdentifyPrintsAnAlignedTableAndLeavesTheStoredKeyAlone) {
+    auto r = run({"identify", "--key", "D", "D3", "F#3", "A3", "C4"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "Key  Modifier  Type  Intervals\n  D    7               4\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "Detector: D 7 \n")) << r.out;
+    r = run({"settings", "get", "key"});
+    EXPECT_EQ(r.out, "C\n");
+}
+
+TEST_F(TheoryCommands, KeyListsNotesDegreesPatternsAndFollowUps) {
+    auto r = run({"--json", "key", "--key", "G", "--scale", "Major"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, R"-("notes": [
+    "1(G)",
+    "2(A)",
+    "3(B)",
+    "4(C)",
+    "5(D)",
+    "6(E)",
+    "7(F♯)"
+  ],)-"))
+        << r.out;
+    for (const char* chord :
+         {"\"degree\": 1,\n      \"chord\": \"G \"", "\"degree\": 2,\n      \"chord\": \"Am \"",
+          "\"degree\": 7,\n      \"chord\": \"F♯o \""})
+        EXPECT_TRUE(contains(r.out, chord)) << chord;
+    EXPECT_TRUE(contains(r.out, "\"patterns\": [\n    \"G  D  Em  C \",")) << r.out;
+    // After A minor (degree 2): the progressions' row for degree 2, then the borrowed chords.
+    EXPECT_TRUE(contains(r.out, R"-("Am ": [
+      "D Major",
+      "F♯ Diminished",
+      "B Minor",
+      "G Major",
+      "D Minor",)-"))
+        << r.out;
+
+    r = run({"key", "--key", "A", "--scale", "Minor", "--mode", "dorian"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "A Minor, mode 3 (Dorian)\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Notes:     1(A)  2(B)  ♭3(C)  4(D)  5(E)  ♭6(F)  ♭7(G)\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "  1  Dm    -> ")) << r.out;
+
+    // An advanced scale type needs the switch; a scale with five notes has five degrees.
+    EXPECT_EQ(run({"key", "--key", "C", "--scale", "Whole Tone"}).status, 2);
+    r = run({"--json", "--set", "advancedSwitch=1", "key", "--key", "C", "--scale", "Whole Tone"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = run({"--json", "key", "--key", "Eb", "--scale", "Major Pentatonic"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, R"("degree": 5,)"));
+    EXPECT_FALSE(contains(r.out, R"("degree": 6,)"));
+}
+
+TEST_F(TheoryCommands, ChordDescribesAResolvedChordType) {
+    auto r = run({"--json", "chord", "--root", "Bb", "--type", "m7"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, json(Value(Value::Dict{
+                         {"root", Value("B♭")},
+                         {"type", Value("m7")},
+                         {"resolved", Value("Minor 7")},
+                         {"elements", texts({"1", "♭3", "(5)", "♭7"})},
+                         {"values", Value(Value::List{Value(1), Value(4), Value(8), Value(11)})},
+                         {"requiredNotes", Value(3)},
+                         {"optionalCount", Value(1)},
+                         {"notes", texts({"B♭", "D♭", "F", "A♭"})},
+                         {"detail", Value("  1(B♭)    ♭3(D♭)    5(F)    ♭7(A♭)  ")}})));
+    // Spelled in the root's own key: sharps for F♯.
+    r = run({"--json", "chord", "--root", "F#", "--type", "Major"});
+    EXPECT_TRUE(contains(r.out, R"("notes": [
+    "F♯",
+    "A♯",
+    "C♯"
+  ],)")) << r.out;
+    r = run({"chord", "--root", "C", "--type", "Add 9"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(contains(r.out, "C Add 9\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "  9       D     15\n")) << r.out;
+}
+
+TEST_F(TheoryCommands, ScalesAndChordTypesListBothVocabularies) {
+    auto r = run({"--json", "scales"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, R"("basic": [
+    "Dorian",)"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, R"("Whole Tone")"));
+    r = run({"--json", "chord-types"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, R"("basic": [
+    "Major",
+    "Minor",)"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, R"("7 Sharp 9")"));
+    r = run({"scales"});
+    EXPECT_TRUE(contains(r.out, "Basic (13):\n  Dorian\n")) << r.out;
+}
+
+TEST_F(TheoryCommands, BadInputIsAUsageErrorOnOneLine) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"identify"},
+        {"identify", "H4"},
+        {"identify", "128"},
+        {"identify", "-1"},
+        {"identify", "C4", "--key", "H"},
+        {"identify", "C4", "--key", "E#"},
+        {"key", "--key", "C"},
+        {"key", "--key", "C", "--scale", "Nonesuch"},
+        {"key", "--key", "X", "--scale", "Major"},
+        {"key", "--key", "C", "--scale", "Major", "--mode", "9"},
+        {"key", "--key", "C", "--scale", "Major", "extra"},
+        {"chord", "--root", "C", "--type", "nonesuch"},
+        {"chord", "--root", "Q", "--type", "Major"},
+        {"chord", "--root", "C"},
+        {"scales", "extra"},
+        {"chord-types", "--frob"},
+    };
+    for (const auto& args : bad) {
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.err.rfind("doveded-cli: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+}
+
+}  // namespace
+}  // namespace doveded::cli
