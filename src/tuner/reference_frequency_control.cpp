@@ -8,10 +8,13 @@
 
 namespace doveded {
 
+bool isUsableReferenceFrequency(float stored) {
+    return std::isfinite(stored) && stored >= kMinReferenceFrequency &&
+           stored <= kMaxReferenceFrequency;
+}
+
 float usableReferenceFrequency(float stored) {
-    if (std::isfinite(stored) && stored >= kMinReferenceFrequency &&
-        stored <= kMaxReferenceFrequency)
-        return stored;
+    if (isUsableReferenceFrequency(stored)) return stored;
     char text[64];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(stored));
     logOnce("referenceFrequency.outOfRange", LogLevel::Warning,
