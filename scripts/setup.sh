@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   timgm6mb-soundfont
   pulseaudio pulseaudio-utils jackd2 libjack-jackd2-dev
+  libaubio-dev
 )
 
 missing=()
