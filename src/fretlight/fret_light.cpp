@@ -452,7 +452,10 @@ std::string FretLight::getCurrentWorkingDataAsString(int bankIndex) const {
 
 std::string FretLight::getCurrentWorkingDataAsString() const {
     std::string text;
-    for (int b = 0; b < 3; ++b) text += "\n" + getCurrentWorkingDataAsString(b);
+    for (int b = 0; b < 3; ++b) {
+        text += '\n';
+        text += getCurrentWorkingDataAsString(b);
+    }
     return text;
 }
 

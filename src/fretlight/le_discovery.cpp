@@ -212,8 +212,10 @@ void LeDiscovery::didDisconnectPeripheral(const std::shared_ptr<BlePeripheral>& 
     char line[128];
     std::snprintf(line, sizeof line, "Peripheral Disconnected!!!! after %lf Seconds.",
                   endTime_ - startTime_);
-    logInfo(std::string(line) + (error ? " (" + error->description + ")" : std::string()) +
-            (peripheral ? " " + peripheral->name() : std::string()));
+    std::string text = line;
+    if (peripheral) text.append(" ").append(peripheral->name());
+    if (error) text.append(" (").append(error->description).append(")");
+    logInfo(text);
     // Writes still queued for the lost guitar fail quietly from here on.
     for (const auto& s : connectedServices_) s->reset();
     if (service_) service_->reset();
