@@ -262,7 +262,9 @@ void AudioManager::setVolume(float volume) {
 
 void AudioManager::playMIDINote(std::uint8_t status, std::uint8_t note, std::uint8_t velocity,
                                 std::int32_t sampler) {
-    if (!synth_ || sampler < 0 || static_cast<std::size_t>(sampler) >= voiceDefs_.size()) return;
+    if (sampler < 0 || static_cast<std::size_t>(sampler) >= voiceDefs_.size()) return;
+    if (observer_) observer_(status, note, velocity, sampler);
+    if (!synth_) return;
     if (status == kNoteOn && velocity > 0)
         synth_->noteOn(sampler, note, velocity);
     else if (status == kNoteOff || status == kNoteOn)

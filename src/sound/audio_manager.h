@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -87,6 +88,13 @@ class AudioManager final : public BSamplerSource, private AudioRenderer {
     void playMIDINote(std::uint8_t status, std::uint8_t note, std::uint8_t velocity,
                       std::int32_t sampler);
 
+    // Called with every note-on and note-off sent to a voice (status, note, velocity, voice),
+    // on the thread that sends it: for echoing the song elsewhere and for tests. Set it
+    // before playing.
+    using NoteObserver =
+        std::function<void(std::uint8_t, std::uint8_t, std::uint8_t, std::int32_t)>;
+    void setNoteObserver(NoteObserver observer) { observer_ = std::move(observer); }
+
     // Semitones added to every note not on the percussion channel.
     int noteModifier() const { return noteModifier_.load(); }
     void setNoteModifier(int semitones) { noteModifier_.store(semitones); }
@@ -141,6 +149,7 @@ class AudioManager final : public BSamplerSource, private AudioRenderer {
     bool percussionEnabled_ = false;
     bool started_ = false;
 
+    NoteObserver observer_;
     std::unique_ptr<Synthesizer> synth_;
     std::unique_ptr<LiveAudioOutput> output_;
 };
