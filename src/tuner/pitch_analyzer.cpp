@@ -15,6 +15,14 @@ namespace {
 // string; a low bound that asks for it is a mistake.
 constexpr int kMaxBufferSize = 1 << 20;
 
+// The transform length for a window of w samples and lags up to w / 2: long enough that no
+// lag wraps around.
+std::size_t transformLength(std::size_t w) {
+    std::size_t n = 8;
+    while (n < w + w / 2) n *= 2;
+    return n;
+}
+
 }  // namespace
 
 PitchAnalyzer::PitchAnalyzer(float sampleRate, float lowBoundFrequency, float hiBoundFrequency)
@@ -44,7 +52,9 @@ PitchAnalyzer::PitchAnalyzer(float sampleRate, float lowBoundFrequency, float hi
     const auto w = static_cast<std::size_t>(bufferSize_);
     x_.resize(w);
     energy_.resize(w + 1);
+    m_.resize(static_cast<std::size_t>(lastLag_) + 1);
     r_.assign(w, 0.0);
+    fft_.emplace(transformLength(w));
 }
 
 std::span<const double> PitchAnalyzer::correlate(std::span<const std::int16_t> window) {
@@ -53,13 +63,17 @@ std::span<const double> PitchAnalyzer::correlate(std::span<const std::int16_t> w
     vec::convert(window.data() + (window.size() - w), x_.data(), w);
     vec::prefixSquares(x_.data(), energy_.data(), w);
     const double total = energy_[w];
+    // Every lag's inner product at once through the spectrum, exact after rounding as long as
+    // the window's energy allows; one inner product per lag otherwise. Both give the same sums.
+    const bool viaSpectrum = total <= AutocorrelationFft::exactLimit();
+    if (viaSpectrum) fft_->compute(x_.data(), w, m_.data(), m_.size());
     for (int lag = firstLag_; lag <= lastLag_; ++lag) {
         const auto tau = static_cast<std::size_t>(lag);
         const std::size_t overlap = w - tau;
         // 2·Σ x[j]·x[j+τ] over Σ (x[j]² + x[j+τ]²): 1 exactly when the window repeats after τ.
         // Unlike a product of energies under a root, the denominator tracks the overlap, so the
         // measure does not slope with the lag and its peak sits at the true period.
-        const double m = vec::dot(x_.data(), x_.data() + tau, overlap);
+        const double m = viaSpectrum ? m_[tau] : vec::dot(x_.data(), x_.data() + tau, overlap);
         const double e = energy_[overlap] + (total - energy_[tau]);
         r_[tau] = e > 0 ? 2.0 * m / e : 0.0;
     }

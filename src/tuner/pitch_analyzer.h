@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
+
+#include "tuner/autocorrelation_fft.h"
 
 namespace doveded {
 
@@ -65,7 +68,9 @@ class PitchAnalyzer {
 
     std::vector<double> x_;       // the window as doubles
     std::vector<double> energy_;  // prefix sums of squares, W + 1 entries
+    std::vector<double> m_;       // Σ x[j]·x[j+τ] for τ up to the last lag
     std::vector<double> r_;       // the correlation, W entries
+    std::optional<AutocorrelationFft> fft_;
 };
 
 }  // namespace doveded

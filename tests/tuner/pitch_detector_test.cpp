@@ -90,6 +90,49 @@ TEST(PitchAnalyzerTest, CorrelationOfAPeriodicWindowIsFlatAcrossPeriods) {
     EXPECT_EQ(r[analyzer.lastLag() + 1], 0.0);
 }
 
+// Through the spectrum or one inner product per lag, the correlation is the same to the last
+// bit: the exact whole-number sums, normalised. Full-scale windows are the hardest case for
+// the spectrum's rounding; a window whose energy is past its exact range takes the inner
+// products.
+TEST(PitchAnalyzerTest, CorrelationEqualsTheExactSumsWhicheverWayItIsTaken) {
+    auto exact = [](const std::vector<std::int16_t>& x, int lag) {
+        long long m = 0, e = 0;
+        const std::size_t w = x.size();
+        const auto tau = static_cast<std::size_t>(lag);
+        for (std::size_t j = 0; j + tau < w; ++j) {
+            m += static_cast<long long>(x[j]) * x[j + tau];
+            e += static_cast<long long>(x[j]) * x[j] +
+                 static_cast<long long>(x[j + tau]) * x[j + tau];
+        }
+        return e > 0 ? 2.0 * static_cast<double>(m) / static_cast<double>(e) : 0.0;
+    };
+    struct Case {
+        std::string name;
+        float lo;
+        std::vector<std::int16_t> window;
+    };
+    std::vector<std::int16_t> square(8192), extremes(4096), bigSquare(32768);
+    for (std::size_t i = 0; i < square.size(); ++i) square[i] = (i / 37) % 2 ? 32767 : -32768;
+    for (std::size_t i = 0; i < extremes.size(); ++i) extremes[i] = i % 3 ? -32768 : 32767;
+    for (std::size_t i = 0; i < bigSquare.size(); ++i)
+        bigSquare[i] = (i / 401) % 2 ? 32767 : -32768;  // energy 2^45: past the exact range
+    const std::vector<Case> cases = {
+        {"noise", kGuitarLow, testing::whiteNoise(32767, 4096, 5)},
+        {"full-scale square", kBassLow, square},
+        {"full-scale extremes", kGuitarLow, extremes},
+        {"quiet pluck", kBassLow, testing::pluck(41.2, 40, 8192)},
+        {"long window", 44100.0f / 8192, bigSquare},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PitchAnalyzer analyzer(kSr, c.lo, kHigh);
+        ASSERT_EQ(static_cast<std::size_t>(analyzer.bufferSize()), c.window.size());
+        const std::span<const double> r = analyzer.correlate(c.window);
+        for (int lag = analyzer.firstLag(); lag <= analyzer.lastLag(); ++lag)
+            ASSERT_EQ(r[static_cast<std::size_t>(lag)], exact(c.window, lag)) << "lag " << lag;
+    }
+}
+
 // The measure of a pure tone is a cosine of its period T, with its top at lag T. Sampled at
 // whole lags, the refined lag is T even for periods of a few samples, where a bare parabola
 // falls short by up to a cent.
