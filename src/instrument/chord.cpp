@@ -4,21 +4,6 @@
 
 namespace doveded {
 
-const FingeringPriority::Slot& FingeringPriority::slot(int finger) const {
-    static const Slot kUnused{};
-    if (finger < 0 || finger >= kSlots) return kUnused;
-    return slots_[std::size_t(finger)];
-}
-
-void FingeringPriority::setFingeringForFinger(int finger, int fret, int firstString,
-                                              int lastString) {
-    if (finger < 0 || finger >= kSlots) return;
-    auto& s = slots_[std::size_t(finger)];
-    s.fret = static_cast<std::int16_t>(fret);
-    s.first = static_cast<std::int8_t>(firstString);
-    s.last = static_cast<std::int8_t>(lastString);
-}
-
 Chord::Chord(int size) {
     (void)size;  // the storage is fixed; the size is only a hint
 }

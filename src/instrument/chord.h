@@ -17,7 +17,12 @@ class FingeringPriority {
   public:
     static constexpr int kSlots = 5;
 
-    void setFingeringForFinger(int finger, int fret, int firstString, int lastString);
+    void setFingeringForFinger(int finger, int fret, int firstString, int lastString) {
+        if (finger < 0 || finger >= kSlots) return;
+        slots_[std::size_t(finger)] =
+            Slot{static_cast<std::int16_t>(fret), static_cast<std::int8_t>(firstString),
+                 static_cast<std::int8_t>(lastString)};
+    }
     bool fingerisUsed(int finger) const { return slot(finger).fret != -1; }
     int fretForFinger(int finger) const { return slot(finger).fret; }
     int startForFinger(int finger) const { return slot(finger).first; }
@@ -37,7 +42,10 @@ class FingeringPriority {
         std::int8_t last = -1;
         bool operator==(const Slot&) const = default;
     };
-    const Slot& slot(int finger) const;
+    const Slot& slot(int finger) const {
+        static constexpr Slot kUnused{};
+        return finger < 0 || finger >= kSlots ? kUnused : slots_[std::size_t(finger)];
+    }
 
     std::array<Slot, kSlots> slots_{};
     int priority_ = 0;

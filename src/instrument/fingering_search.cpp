@@ -17,20 +17,46 @@ constexpr int kMaxStrings = Chord::kMaxStrings;
 // Frets the scoring tables cover; the search never goes past the highest fret plus the span.
 constexpr int kMaxFret = 63;
 
-struct Run {
-    std::int8_t first, last;
+// The frets a fingering plays, lowest first, with the number of strings at each: the
+// histogram of the scoring, kept as a short sorted list.
+struct FretCounts {
+    int size = 0;
+    std::array<int, kMaxStrings> fret{};
+    std::array<int, kMaxStrings> count{};
+
+    void add(int f) {
+        int i = 0;
+        while (i < size && fret[std::size_t(i)] < f) ++i;
+        if (i < size && fret[std::size_t(i)] == f) {
+            ++count[std::size_t(i)];
+            return;
+        }
+        for (int j = size; j > i; --j) {
+            fret[std::size_t(j)] = fret[std::size_t(j) - 1];
+            count[std::size_t(j)] = count[std::size_t(j) - 1];
+        }
+        fret[std::size_t(i)] = f;
+        count[std::size_t(i)] = 1;
+        ++size;
+    }
+    int countAt(int f) const {
+        for (int i = 0; i < size; ++i)
+            if (fret[std::size_t(i)] == f) return count[std::size_t(i)];
+        return 0;
+    }
 };
 
-// Per-fret runs of adjacent strings, at most one run per string.
-struct RunTable {
-    std::array<std::array<Run, kMaxStrings>, kMaxFret + 1> runs;
-    std::array<std::uint8_t, kMaxFret + 1> count{};
+// A run of adjacent strings on one fret.
+struct Run {
+    int fret, first, last;
 };
 
 // The finger assignment (chordPlayabilityAndFingering): fills the slots and returns the
 // assignment's own priority.
-int assignFingers(const int* x, int n, const std::array<std::uint8_t, kMaxFret + 1>& histogram,
-                  int capo, bool banjo, FingeringPriority& out) {
+// With `placeUnplayable` false a fingering found unplayable (priority 1000 or more) gets no
+// finger slots: the search drops it anyway.
+int assignFingers(const int* x, int n, const FretCounts& histogram, int capo, bool banjo,
+                  FingeringPriority& out, bool placeUnplayable) {
     const bool banjoRule = banjo && capo < 5 && n > 0 && x[0] == 5;
 
     // The frets to finger, lowest first, and how many fingers they need.
@@ -38,21 +64,23 @@ int assignFingers(const int* x, int n, const std::array<std::uint8_t, kMaxFret +
     int fingersNeeded = 0;  // R0
     std::array<int, kMaxStrings> frets{};
     int fretCount = 0;
-    for (int fret = 0; fret <= kMaxFret; ++fret) {
-        if (histogram[std::size_t(fret)] == 0 || fret == capo) continue;
+    for (int i = 0; i < histogram.size; ++i) {
+        const int fret = histogram.fret[std::size_t(i)];
+        const int count = histogram.count[std::size_t(i)];
+        if (fret == capo) continue;
         if (lowest == -1) lowest = fret;
-        if (banjoRule && histogram[std::size_t(fret)] == 1) {
+        if (banjoRule && count == 1) {
             // The short string's nut needs no finger of its own.
             if (lowest == 5) lowest = -1;
         } else {
-            fingersNeeded += histogram[std::size_t(fret)];
+            fingersNeeded += count;
         }
         frets[std::size_t(fretCount++)] = fret;
     }
 
     // Runs of adjacent strings on one fret; each extension off the lowest fret saves a finger.
-    RunTable table;
-    for (int i = 0; i < fretCount; ++i) table.count[std::size_t(frets[std::size_t(i)])] = 0;
+    std::array<Run, kMaxStrings> runs;
+    int runCount = 0;
     int barres = 0;
     for (int s = 0; s < n; ++s) {
         const int fret = x[s];
@@ -62,38 +90,96 @@ int assignFingers(const int* x, int n, const std::array<std::uint8_t, kMaxFret +
             if (sameAsBefore) ++barres;
             continue;
         }
-        auto& count = table.count[std::size_t(fret)];
-        auto& runs = table.runs[std::size_t(fret)];
-        if (sameAsBefore && count > 0) {
-            runs[count - 1u].last = static_cast<std::int8_t>(s);
+        // The string before it, on the same fret, ends the last run made.
+        if (sameAsBefore && runCount > 0 && runs[std::size_t(runCount - 1)].fret == fret) {
+            runs[std::size_t(runCount - 1)].last = s;
             if (fret != lowest) ++barres;
         } else {
-            runs[count++] = Run{static_cast<std::int8_t>(s), static_cast<std::int8_t>(s)};
+            runs[std::size_t(runCount++)] = Run{fret, s, s};
         }
     }
     const int needed = fingersNeeded - barres;  // R
 
+    // A barre over the lowest fret must not cross a string fretted lower (or not played).
+    bool playable = true;
+    if (fretCount > 0 && fingersNeeded >= 5) {
+        const int fret = frets[0];
+        int first = -1, last = -1;
+        for (int r = 0; r < runCount; ++r)
+            if (runs[std::size_t(r)].fret == fret) {
+                if (first < 0) first = runs[std::size_t(r)].first;
+                last = runs[std::size_t(r)].last;
+            }
+        for (int s = first; first >= 0 && s < last; ++s)
+            if (x[s] < fret) playable = false;
+    }
+
+    // Every played string that follows a muted one after an earlier played string: a strum
+    // cannot skip a string, so each such gap rules the fingering out, whichever way its
+    // fingers are found.
+    int gaps = 0;
+    int lastPlayed = -1;
+    for (int s = 0; s < n; ++s) {
+        if (x[s] == kMuted) continue;
+        if (lastPlayed >= 0 && s - lastPlayed > 1) ++gaps;
+        lastPlayed = s;
+    }
+    auto priority = [&]() -> int {
+        if (playable && needed <= 4) return barres + 1000 * gaps;
+
+        // Too many fingers: see whether a barre on the lowest (and then the highest) fret saves
+        // enough of them.
+        std::array<int, kMaxStrings> barreTemplate;
+        barreTemplate.fill(kMuted);
+        auto coverFret = [&](int fret) {
+            int first = -1, last = -1;
+            for (int s = 0; s < n; ++s)
+                if (x[s] == fret) {
+                    if (first == -1) first = s;
+                    last = s;
+                }
+            for (int s = first; s >= 0 && s <= last; ++s) barreTemplate[std::size_t(s)] = fret;
+        };
+        auto nothingBelowTemplate = [&] {
+            for (int s = 0; s < n; ++s)
+                if (barreTemplate[std::size_t(s)] != kMuted && x[s] < barreTemplate[std::size_t(s)])
+                    return false;
+            return true;
+        };
+        const int atLowest = lowest >= 0 ? histogram.countAt(lowest) : 0;
+        if (atLowest >= 2) coverFret(lowest);
+        int left = fingersNeeded - atLowest;  // R1
+        if (left < 4 && nothingBelowTemplate()) return 1000 * gaps;
+        if (histogram.size > 0) {
+            const int highestFret = histogram.fret[std::size_t(histogram.size - 1)];
+            const int atHighest = histogram.count[std::size_t(histogram.size - 1)];
+            left -= atHighest;
+            if (atHighest >= 2) coverFret(highestFret);
+        }
+        if (left < 3 && nothingBelowTemplate()) return 1000 * gaps;
+        return 1000 + 1000 * gaps;
+    }();
+    if (priority >= 1000 && !placeUnplayable) return priority;
+
     int finger = 1;          // h
     int remaining = needed;  // Rr
-    bool playable = true;
     int previous = -1;
     for (int idx = 0; idx < fretCount; ++idx) {
         const int fret = frets[std::size_t(idx)];
-        const auto& runs = table.runs[std::size_t(fret)];
-        const int runCount = table.count[std::size_t(fret)];
-        if (runCount == 0) {
+        int firstRun = -1, lastRun = -1;
+        for (int r = 0; r < runCount; ++r)
+            if (runs[std::size_t(r)].fret == fret) {
+                if (firstRun < 0) firstRun = r;
+                lastRun = r;
+            }
+        if (firstRun < 0) {
             previous = fret;
             continue;
         }
         if (idx == 0 && fingersNeeded >= 5) {
-            const int first = runs[0].first;
-            const int last = runs[std::size_t(runCount - 1)].last;
-            bool blocked = false;
-            for (int s = first; s < last; ++s)
-                if (x[s] < fret) blocked = true;
-            if (blocked) {
-                playable = false;
-            } else if (finger <= 4) {
+            const int first = runs[std::size_t(firstRun)].first;
+            const int last = runs[std::size_t(lastRun)].last;
+            if (playable && finger <= 4) {
                 out.setFingeringForFinger(finger, fret, first, last);
                 --remaining;
                 ++finger;
@@ -102,9 +188,11 @@ int assignFingers(const int* x, int n, const std::array<std::uint8_t, kMaxFret +
             if (previous >= 1 && fret >= previous + 2 && remaining <= 4 - finger)
                 finger = std::min(finger + (fret - previous - 1), 5 - remaining);
             const bool highest = idx == fretCount - 1;
-            for (int r = 0; r < runCount; ++r) {
-                const int s = runs[std::size_t(r)].first, e = runs[std::size_t(r)].last;
-                if (r == runCount - 1 && highest && e - s == 1 && finger < 4) {
+            for (int r = firstRun; r <= lastRun; ++r) {
+                const Run& run = runs[std::size_t(r)];
+                if (run.fret != fret) continue;
+                const int s = run.first, e = run.last;
+                if (r == lastRun && highest && e - s == 1 && finger < 4) {
                     out.setFingeringForFinger(finger, fret, s, s);
                     out.setFingeringForFinger(finger + 1, fret, e, e);
                     remaining -= 2;
@@ -119,53 +207,7 @@ int assignFingers(const int* x, int n, const std::array<std::uint8_t, kMaxFret +
         previous = fret;
     }
 
-    // Every played string that follows a muted one after an earlier played string: a strum
-    // cannot skip a string, so each such gap rules the fingering out, whichever way its
-    // fingers are found.
-    int gaps = 0;
-    int lastPlayed = -1;
-    for (int s = 0; s < n; ++s) {
-        if (x[s] == kMuted) continue;
-        if (lastPlayed >= 0 && s - lastPlayed > 1) ++gaps;
-        lastPlayed = s;
-    }
-    if (playable && needed <= 4) return barres + 1000 * gaps;
-
-    // Too many fingers: see whether a barre on the lowest (and then the highest) fret saves
-    // enough of them.
-    std::array<int, kMaxStrings> barreTemplate;
-    barreTemplate.fill(kMuted);
-    auto coverFret = [&](int fret) {
-        int first = -1, last = -1;
-        for (int s = 0; s < n; ++s)
-            if (x[s] == fret) {
-                if (first == -1) first = s;
-                last = s;
-            }
-        for (int s = first; s >= 0 && s <= last; ++s) barreTemplate[std::size_t(s)] = fret;
-    };
-    auto nothingBelowTemplate = [&] {
-        for (int s = 0; s < n; ++s)
-            if (barreTemplate[std::size_t(s)] != kMuted && x[s] < barreTemplate[std::size_t(s)])
-                return false;
-        return true;
-    };
-    const int atLowest = lowest >= 0 ? histogram[std::size_t(lowest)] : 0;
-    if (atLowest >= 2) coverFret(lowest);
-    int left = fingersNeeded - atLowest;  // R1
-    if (left < 4 && nothingBelowTemplate()) return 1000 * gaps;
-    int highestFret = -1;
-    for (int fret = kMaxFret; fret >= 0; --fret)
-        if (histogram[std::size_t(fret)] > 0) {
-            highestFret = fret;
-            break;
-        }
-    if (highestFret >= 0) {
-        left -= histogram[std::size_t(highestFret)];
-        if (histogram[std::size_t(highestFret)] >= 2) coverFret(highestFret);
-    }
-    if (left < 3 && nothingBelowTemplate()) return 1000 * gaps;
-    return 1000 + 1000 * gaps;
+    return priority;
 }
 
 // Finger movement (addFingeringDifficulty): fret and string jumps between successive fingers.
@@ -186,10 +228,11 @@ int fingeringDifficulty(const FingeringPriority& f) {
     return total;
 }
 
-int scoreFrets(const int* x, int n, int capo, bool banjo, FingeringPriority& out) {
+int scoreFrets(const int* x, int n, int capo, bool banjo, FingeringPriority& out,
+               bool placeUnplayable = true) {
     int d = 100;
     int lowest = 1 << 20, highest = -1;
-    std::array<std::uint8_t, kMaxFret + 1> histogram{};
+    FretCounts histogram;
     for (int s = 0; s < n; ++s) {
         const int fret = x[s];
         if (fret == kMuted) {
@@ -203,18 +246,16 @@ int scoreFrets(const int* x, int n, int capo, bool banjo, FingeringPriority& out
             lowest = std::min(lowest, fret);
             highest = std::max(highest, fret);
         }
-        if (fret >= 0 && fret <= kMaxFret) ++histogram[std::size_t(fret)];
+        if (fret >= 0) histogram.add(fret);
     }
     int e = d;
     if (highest >= 0 && lowest < highest && highest - lowest <= 10)
         e = d + (highest - lowest) * (highest - lowest) + lowest / 4;
-    int distinct = 0;
-    for (auto c : histogram) distinct += c > 0;
 
     out = FingeringPriority{};
-    const int fingerPriority = assignFingers(x, n, histogram, capo, banjo, out);
+    const int fingerPriority = assignFingers(x, n, histogram, capo, banjo, out, placeUnplayable);
     const int difficulty = fingeringDifficulty(out);
-    const int score = e + distinct + difficulty + fingerPriority;
+    const int score = e + histogram.size + difficulty + fingerPriority;
     out.setPriority(score);
     return score;
 }
@@ -255,7 +296,9 @@ class Search {
   private:
     std::string slashSuffix(int note) const;
     void expand();
-    void walk(int s, unsigned mask, int lo, int hi, std::uint64_t combination);
+    void walk(int s, unsigned mask, int lo, int hi, std::uint64_t combination, int runs,
+              int frettedStrings);
+    bool needsTooManyFingers(int runs, int frettedStrings, int lo, int hi) const;
     void emit(int shortenedAt, std::uint64_t combination, int lo);
     bool fretted(int s, int fret) const { return fret > 0 && !(in_.banjo && s == 0 && fret <= 5); }
 
@@ -277,6 +320,9 @@ class Search {
     std::array<std::uint64_t, kMaxStrings + 1> weight_{};
     std::array<unsigned, kMaxStrings + 1> availableAbove_{};
     std::array<int, kMaxStrings> frets_{};
+    // Strings on each fret in the current prefix, for the finger bound (no capo, no banjo).
+    bool boundFingers_ = false;
+    std::array<std::uint8_t, kMaxFret + 1> onFret_{};
 
     std::vector<std::string> slashNames_;
     std::vector<Found> found_;
@@ -386,7 +432,9 @@ std::string Search::slashSuffix(int note) const {
         ++end;
         while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
     }
-    return "/" + name.substr(0, end);
+    std::string suffix = "/";
+    suffix.append(name, 0, end);
+    return suffix;
 }
 
 void Search::expand() {
@@ -407,11 +455,34 @@ void Search::expand() {
     const int f = candidates_[std::size_t(bass_)][0];
     frets_[std::size_t(bass_)] = f;
     const bool isFretted = fretted(bass_, f);
-    walk(bass_ + 1, candidateMask_[std::size_t(bass_)][0], isFretted ? f : 99, isFretted ? f : 0,
-         0);
+    boundFingers_ = capo_ == 0 && !in_.banjo;
+    if (isFretted) ++onFret_[std::size_t(f)];
+    walk(bass_ + 1, candidateMask_[std::size_t(bass_)][0], isFretted ? f : 99, isFretted ? f : 0, 0,
+         isFretted ? 1 : 0, isFretted ? 1 : 0);
+    if (isFretted) --onFret_[std::size_t(f)];
 }
 
-void Search::walk(int s, unsigned mask, int lo, int hi, std::uint64_t combination) {
+// Without a capo and off the banjo, a prefix whose fretted strings form five or more separate
+// runs needs more than four fingers whatever is added, and a barre on its lowest and highest
+// frets cannot save enough of them either: every fingering built on it scores 1000 or more and
+// would be dropped.
+bool Search::needsTooManyFingers(int runs, int frettedStrings, int lo, int hi) const {
+    if (!boundFingers_ || runs < 5) return false;
+    int first = 0, second = 0;
+    for (int fret = lo; fret <= hi; ++fret) {
+        const int c = onFret_[std::size_t(fret)];
+        if (c > first) {
+            second = first;
+            first = c;
+        } else if (c > second) {
+            second = c;
+        }
+    }
+    return frettedStrings - first >= 4 && frettedStrings - first - second >= 3;
+}
+
+void Search::walk(int s, unsigned mask, int lo, int hi, std::uint64_t combination, int runs,
+                  int frettedStrings) {
     if (s == n_) {
         if (mask == full_) emit(0, combination, lo);
         return;
@@ -426,16 +497,21 @@ void Search::walk(int s, unsigned mask, int lo, int hi, std::uint64_t combinatio
     for (int digit = 0; digit < size; ++digit) {
         const int k = (digit + 1) % size;  // each string starts from its second candidate
         const int fret = cand[std::size_t(k)];
-        int l = lo, h = hi;
-        if (fretted(s, fret)) {
-            l = std::min(l, fret);
-            h = std::max(h, fret);
-            if (h - l >= span_) continue;
-        }
         const unsigned m = mask | candidateMask_[std::size_t(s)][std::size_t(k)];
         if ((m | above) != full_) continue;
+        const auto next = combination + std::uint64_t(digit) * weight_[std::size_t(s)];
         frets_[std::size_t(s)] = fret;
-        walk(s + 1, m, l, h, combination + std::uint64_t(digit) * weight_[std::size_t(s)]);
+        if (!fretted(s, fret)) {
+            walk(s + 1, m, lo, hi, next, runs, frettedStrings);
+            continue;
+        }
+        const int l = std::min(lo, fret), h = std::max(hi, fret);
+        if (h - l >= span_) continue;
+        const int r = runs + (frets_[std::size_t(s) - 1] == fret ? 0 : 1);
+        ++onFret_[std::size_t(fret)];
+        if (!needsTooManyFingers(r, frettedStrings + 1, l, h))
+            walk(s + 1, m, l, h, next, r, frettedStrings + 1);
+        --onFret_[std::size_t(fret)];
     }
 }
 
@@ -455,7 +531,7 @@ void Search::emit(int shortenedAt, std::uint64_t combination, int lo) {
         if (!shortened_.insert(p).second) return;
     }
     Found f{};
-    const int score = scoreFrets(x.data(), n_, capo_, in_.banjo, f.fingering);
+    const int score = scoreFrets(x.data(), n_, capo_, in_.banjo, f.fingering, false);
     f.priority = base_ + lo + score;
     if (f.priority > 999) return;
     f.pass = pass_;
