@@ -8,11 +8,8 @@
 #include <sstream>
 
 #include "instrument/instrument_catalogue.h"
-#include "instrument/instrument_context.h"
 #include "platform/platform.h"
 #include "store/doveded_shared_data.h"
-#include "theory/key_memory_settings.h"
-#include "theory/key_state.h"
 #include "theory/notes.h"
 #include "theory/theory_resources.h"
 
@@ -20,17 +17,11 @@ namespace doveded::cli {
 
 namespace {
 
-// The instrument side of one run: the theory tables, a key state spelling in the user's key,
-// and the catalogue over the run's settings.
+// The instrument side of one run: the hub's catalogue and theory tables.
 struct InstrumentRun {
     explicit InstrumentRun(Context& ctx)
-        : resources(ctx.platform.paths().resources),
-          keySettings(ctx.hub.settings().currentKey(), ctx.hub.settings().currentScale()),
-          keyState(keySettings),
-          context(resources, keyState, ctx.hub.settings(), [] { return 0; }),
-          catalogue(ctx.hub.settings(), ctx.platform.paths().resources, context) {}
+        : resources(ctx.hub.theory()), catalogue(ctx.hub.instrumentCatalogue()) {}
 
-    // The named instrument (the current one when none is given), or a Failure.
     std::string instrumentName(const std::optional<std::string>& asked) {
         if (!asked) return catalogue.currentInstrument();
         if (!catalogue.contains(*asked)) {
@@ -49,11 +40,8 @@ struct InstrumentRun {
         return *m;
     }
 
-    TheoryResources resources;
-    KeyMemorySettings keySettings;
-    KeyState keyState;
-    TheoryInstrumentContext context;
-    InstrumentCatalogue catalogue;
+    TheoryResources& resources;
+    InstrumentCatalogue& catalogue;
 };
 
 int capoFor(const Arguments& args, const InstrumentToolsModel& m) {
@@ -204,13 +192,14 @@ int scaleCommand(Context& ctx, const std::vector<std::string>& raw) {
     if (!key) throw UsageError("--key: \"" + args.required("key") + "\" is not a note name");
     InstrumentRun run(ctx);
     const std::string type = args.required("type");
-    if (!run.context.scaleIntervals(type)) throw Failure("unknown scale type \"" + type + "\"");
-    const int mode = static_cast<int>(args.integer("mode", 0, 11).value_or(0));
-    if (mode >= static_cast<int>(run.context.scaleIntervals(type)->size()))
-        throw UsageError("--mode " + std::to_string(mode) + ": the scale has only " +
-                         std::to_string(run.context.scaleIntervals(type)->size()) + " degrees");
     const std::string name = run.instrumentName(args.option("instrument"));
     auto& model = run.model(name);
+    const auto intervals = model.context().scaleIntervals(type);
+    if (!intervals) throw Failure("unknown scale type \"" + type + "\"");
+    const int mode = static_cast<int>(args.integer("mode", 0, 11).value_or(0));
+    if (mode >= static_cast<int>(intervals->size()))
+        throw UsageError("--mode " + std::to_string(mode) + ": the scale has only " +
+                         std::to_string(intervals->size()) + " degrees");
     const int capo = capoFor(args, model);
     const auto layouts = model.scalesForScaleTypeWithMode(mode, key->pitchClass, type, capo,
                                                           model.numberOfStrings());
