@@ -1,0 +1,243 @@
+// The real MIDI systems under the connection layer: the ALSA sequencer and JACK, through
+// RtMidi. JACK is watched by a small client of our own, which tells whether a server runs and
+// when its ports change; RtMidi objects are only made while the system is there (RtMidi would
+// otherwise complain on standard error at every rescan).
+
+#include <jack/jack.h>
+#include <rtmidi/RtMidi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "midi/midi_connection.h"
+#include "platform/log.h"
+
+namespace doveded {
+
+namespace {
+
+void jackMessage(const char* message) {
+    log(LogLevel::Debug, std::string("jack: ") + (message ? message : ""));
+}
+
+// Whether a JACK server runs, and word when its ports change.
+class JackWatch {
+  public:
+    explicit JackWatch(std::string clientName) : clientName_(std::move(clientName) + " watch") {
+        static std::once_flag quiet;
+        std::call_once(quiet, [] {
+            jack_set_error_function(jackMessage);
+            jack_set_info_function(jackMessage);
+        });
+    }
+    ~JackWatch() { closeClient(); }
+
+    bool serverRunning() {
+        if (client_ && alive_) return true;
+        closeClient();
+        // Never start a server: we only join one that runs.
+        client_ = jack_client_open(clientName_.c_str(), JackNoStartServer, nullptr);
+        if (!client_) return false;
+        alive_ = true;
+        jack_on_shutdown(client_, &JackWatch::shutDown, this);
+        jack_set_port_registration_callback(client_, &JackWatch::portRegistered, this);
+        if (jack_activate(client_) != 0) {
+            closeClient();
+            return false;
+        }
+        return true;
+    }
+
+    void setChangeCallback(std::function<void()> callback) {
+        std::lock_guard lock(callbackMutex_);
+        callback_ = std::move(callback);
+    }
+
+  private:
+    void closeClient() {
+        if (client_) jack_client_close(client_);
+        client_ = nullptr;
+        alive_ = false;
+    }
+    void changed() {
+        std::lock_guard lock(callbackMutex_);
+        if (callback_) callback_();
+    }
+    static void shutDown(void* arg) {
+        auto* self = static_cast<JackWatch*>(arg);
+        self->alive_ = false;
+        self->changed();
+    }
+    static void portRegistered(jack_port_id_t, int, void* arg) {
+        static_cast<JackWatch*>(arg)->changed();
+    }
+
+    std::string clientName_;
+    jack_client_t* client_ = nullptr;
+    std::atomic<bool> alive_{false};
+    std::mutex callbackMutex_;
+    std::function<void()> callback_;
+};
+
+// RtMidi reports trouble through this, per object, instead of standard error or exceptions.
+struct RtMidiErrors {
+    std::string last;
+    static void record(RtMidiError::Type type, const std::string& text, void* data) {
+        if (type == RtMidiError::DEBUG_WARNING) return;
+        static_cast<RtMidiErrors*>(data)->last = text;
+    }
+};
+
+struct Port {
+    std::unique_ptr<RtMidiErrors> errors = std::make_unique<RtMidiErrors>();
+    std::unique_ptr<RtMidiOut> out;
+};
+
+class RtMidiBackend final : public MidiBackend {
+  public:
+    RtMidiBackend(RtMidi::Api api, std::string clientName)
+        : api_(api), clientName_(std::move(clientName)) {
+        if (api_ == RtMidi::UNIX_JACK) jack_ = std::make_unique<JackWatch>(clientName_);
+    }
+    ~RtMidiBackend() override { dropAll(); }
+
+    std::string systemName() const override { return api_ == RtMidi::UNIX_JACK ? "JACK" : "ALSA"; }
+
+    std::vector<std::string> scanDestinations() override {
+        if (!systemThere()) {
+            dropAll();
+            return {};
+        }
+        if (!scanner_.out && !makePort(scanner_)) return {};
+        std::vector<std::string> names;
+        const unsigned count = scanner_.out->getPortCount();
+        for (unsigned i = 0; i < count; ++i) {
+            std::string name = scanner_.out->getPortName(i);
+            if (!name.empty()) names.push_back(std::move(name));
+        }
+        // Ports to destinations that have gone are closed; new destinations are connected
+        // now rather than at their first note, since a connection only carries messages once
+        // the system has settled it.
+        for (auto it = outs_.begin(); it != outs_.end();) {
+            if (std::find(names.begin(), names.end(), it->first) == names.end())
+                it = outs_.erase(it);
+            else
+                ++it;
+        }
+        for (const auto& name : names) {
+            if (outs_.count(name)) continue;
+            if (auto error = connect(name))
+                logOnce("midi.connect:" + name, LogLevel::Warning,
+                        "MIDI destination " + name + " cannot be reached: " + *error);
+        }
+        return names;
+    }
+
+    std::optional<std::string> send(const std::string& destination,
+                                    std::span<const std::uint8_t> bytes) override {
+        auto it = outs_.find(destination);
+        if (it == outs_.end()) {
+            if (auto error = connect(destination)) return error;
+            it = outs_.find(destination);
+        }
+        return sendThrough(it->second, bytes);
+    }
+
+    bool openSessionPort(const std::string& name) override {
+        if (session_.out) return true;
+        if (!systemThere() || !makePort(session_)) return false;
+        session_.out->openVirtualPort(name);
+        if (!session_.errors->last.empty()) {
+            logWarning("MIDI session port could not be opened: " + session_.errors->last);
+            session_ = Port{};
+            return false;
+        }
+        return true;
+    }
+    void closeSessionPort() override { session_ = Port{}; }
+    bool sessionPortOpen() const override { return session_.out != nullptr; }
+    std::optional<std::string> sendToSession(std::span<const std::uint8_t> bytes) override {
+        if (!session_.out) return "the session is closed";
+        return sendThrough(session_, bytes);
+    }
+
+    void setChangeCallback(std::function<void()> callback) override {
+        if (jack_) jack_->setChangeCallback(std::move(callback));
+    }
+
+  private:
+    std::optional<std::string> connect(const std::string& destination) {
+        Port port;
+        if (!makePort(port))
+            return port.errors->last.empty() ? "no MIDI system" : port.errors->last;
+        const unsigned count = port.out->getPortCount();
+        unsigned index = count;
+        for (unsigned i = 0; i < count; ++i)
+            if (port.out->getPortName(i) == destination) index = i;
+        if (index == count) return "the destination has gone";
+        port.errors->last.clear();
+        port.out->openPort(index, clientName_);
+        if (!port.out->isPortOpen())
+            return port.errors->last.empty() ? "cannot connect" : port.errors->last;
+        outs_.emplace(destination, std::move(port));
+        return std::nullopt;
+    }
+
+    bool systemThere() {
+        if (jack_) return jack_->serverRunning();
+        std::error_code ec;
+        return std::filesystem::exists("/dev/snd/seq", ec);
+    }
+
+    bool makePort(Port& port) {
+        try {
+            port.out = std::make_unique<RtMidiOut>(api_, clientName_);
+        } catch (const std::exception& e) {
+            logOnce("midi.system:" + systemName(), LogLevel::Info,
+                    systemName() + " MIDI is not available: " + e.what());
+            port.out.reset();
+            return false;
+        }
+        port.out->setErrorCallback(&RtMidiErrors::record, port.errors.get());
+        return true;
+    }
+
+    static std::optional<std::string> sendThrough(Port& port, std::span<const std::uint8_t> bytes) {
+        port.errors->last.clear();
+        port.out->sendMessage(bytes.data(), bytes.size());
+        if (!port.errors->last.empty()) return port.errors->last;
+        return std::nullopt;
+    }
+
+    void dropAll() {
+        outs_.clear();
+        session_ = Port{};
+        scanner_ = Port{};
+    }
+
+    RtMidi::Api api_;
+    std::string clientName_;
+    std::unique_ptr<JackWatch> jack_;
+    Port scanner_;
+    Port session_;
+    std::map<std::string, Port> outs_;
+};
+
+}  // namespace
+
+std::vector<std::unique_ptr<MidiBackend>> MidiConnection::systemBackends(
+    const std::string& clientName) {
+    std::vector<RtMidi::Api> compiled;
+    RtMidi::getCompiledApi(compiled);
+    std::vector<std::unique_ptr<MidiBackend>> backends;
+    for (RtMidi::Api api : {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK}) {
+        if (std::find(compiled.begin(), compiled.end(), api) != compiled.end())
+            backends.push_back(std::make_unique<RtMidiBackend>(api, clientName));
+    }
+    return backends;
+}
+
+}  // namespace doveded

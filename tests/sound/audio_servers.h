@@ -1,0 +1,87 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace doveded::testing {
+
+// The executable's path on PATH, or nothing.
+std::optional<std::filesystem::path> findExecutable(const std::string& name);
+
+// A program the test started; stopped (by its own process id) when the object goes.
+class ChildProcess {
+  public:
+    // Starts argv[0] (looked up on PATH) with the environment plus the given variables, its
+    // output going to outputFile. Throws std::runtime_error when it cannot be started.
+    ChildProcess(const std::vector<std::string>& argv,
+                 const std::map<std::string, std::string>& environment,
+                 const std::filesystem::path& outputFile);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running();
+    // Sends the signal and waits for the end (SIGKILL after the timeout); returns the status.
+    int stop(int signal, double timeoutSeconds = 5.0);
+
+  private:
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+    int status_ = 0;
+};
+
+// A PulseAudio daemon of the test's own: a temporary runtime folder, the native protocol on a
+// socket there, one null sink named "null" at 44100 Hz. Throws when it does not come up.
+class PulseAudioServer {
+  public:
+    PulseAudioServer();
+    ~PulseAudioServer();
+    // For clients: "unix:<folder>/native".
+    const std::string& address() const { return address_; }
+    std::map<std::string, std::string> clientEnvironment() const;
+    std::string log() const;
+
+  private:
+    TempDir dir_;
+    std::string address_;
+    std::unique_ptr<ChildProcess> daemon_;
+};
+
+// Records a PulseAudio source (16-bit mono at 44100 Hz) into a file until stopped.
+class PulseRecording {
+  public:
+    PulseRecording(const PulseAudioServer& server, const std::string& source,
+                   const std::filesystem::path& file);
+    // Stops the recorder and returns what it captured, as floats in ±1.
+    std::vector<float> stop();
+
+  private:
+    std::filesystem::path file_;
+    std::unique_ptr<ChildProcess> recorder_;
+};
+
+// A JACK server with the dummy backend under a name of its own, made the default server of
+// this process (JACK_DEFAULT_SERVER) so that every JACK client of the test joins it. Throws when
+// it does not come up.
+class JackServer {
+  public:
+    JackServer();
+    ~JackServer();
+    const std::string& name() const { return name_; }
+    std::string log() const;
+
+  private:
+    TempDir dir_;
+    std::string name_;
+    std::unique_ptr<ChildProcess> daemon_;
+};
+
+}  // namespace doveded::testing
