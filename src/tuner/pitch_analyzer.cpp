@@ -101,9 +101,10 @@ double PitchAnalyzer::refinedLag(int tau, double p, double a, double q) {
 std::optional<float> PitchAnalyzer::checkResults(std::span<const double> r) const {
     const std::size_t entries = std::min(r.size(), static_cast<std::size_t>(bufferSize_ / 2));
     if (entries < 3) return std::nullopt;
-    std::optional<float> first;
-    // From short lags to long, that is from high frequencies to low: the first peak is the
-    // period itself; its multiples come later and are never reported.
+    // The peaks above 0.5 whose frequency lies between the bounds, shortest lag first.
+    std::vector<Peak>& peaks = peaks_;
+    peaks.clear();
+    double highest = 0.0;
     for (std::size_t tau = 1; tau + 1 < entries; ++tau) {
         const double a = r[tau];
         const double p = r[tau - 1];
@@ -112,11 +113,23 @@ std::optional<float> PitchAnalyzer::checkResults(std::span<const double> r) cons
         const double lag = refinedLag(static_cast<int>(tau), p, a, q);
         const auto f = static_cast<float>(static_cast<double>(sampleRate_) / lag);
         if (std::isnan(f) || !(f > lowBoundFrequency_ && f < hiBoundFrequency_)) continue;
+        peaks.push_back({a, f});
+        highest = std::max(highest, a);
+    }
+    // A peak well below the highest one is not the period but a chance alignment of strong
+    // upper harmonics (a guitar's G string with loud third and fourth harmonics tops 0.56 at a
+    // quarter of its period, beside 0.999 at the period): only peaks of at least 0.8 of the
+    // highest count. The period and its multiples stand about equally high, so the first of
+    // those (the shortest period) still wins even when a later one is a little higher.
+    const double strong = kRelativePeakThreshold * highest;
+    std::optional<float> first;
+    for (const Peak& peak : peaks) {
+        if (peak.value < strong) continue;
         if (!first) {
-            first = f;
-        } else if (fuzzyCompare(f, *first, 1.0f, kMergeTolerance)) {
+            first = peak.frequency;
+        } else if (fuzzyCompare(peak.frequency, *first, 1.0f, kMergeTolerance)) {
             // A second top within 1 % belongs to the same period.
-            first = (*first + f) * 0.5f;
+            first = (*first + peak.frequency) * 0.5f;
         } else {
             // A distinct, longer period: nothing later can change the first peak.
             break;

@@ -12,13 +12,15 @@ namespace doveded {
 
 // One analysis window in, one fundamental frequency (or nothing) out. The measure is the
 // normalised square difference function of the window over the band of lags that the bounds
-// allow; the first peak above 0.5 (the shortest period) wins, refined between lags.
+// allow; the first strong peak (the shortest period) wins, refined between lags.
 //
 // Synchronous and not thread-safe: it reuses its working arrays from one window to the next.
 // PitchDetector runs one on the analysis queue; the command line and tests use it directly.
 class PitchAnalyzer {
   public:
     static constexpr double kPeakThreshold = 0.5;
+    // A peak counts only when it reaches this share of the highest peak.
+    static constexpr double kRelativePeakThreshold = 0.8;
     static constexpr float kMergeTolerance = 0.01f;
 
     // Throws std::invalid_argument unless 0 < lowBound < hiBound and the sample rate is
@@ -43,8 +45,9 @@ class PitchAnalyzer {
     std::span<const double> correlate(std::span<const std::int16_t> window);
 
     // The peak search over the first W / 2 entries of a correlation: the refined frequency of
-    // the first peak above 0.5 that lies strictly between the bounds, merged with the peaks
-    // that follow it within 1 %; nothing when there is none.
+    // the first peak that lies strictly between the bounds, is above 0.5 and reaches 0.8 of
+    // the highest such peak, merged with the strong peaks that follow it within 1 %; nothing
+    // when there is none.
     std::optional<float> checkResults(std::span<const double> r) const;
 
     // correlate then checkResults; nothing when the window is shorter than bufferSize().
@@ -70,6 +73,11 @@ class PitchAnalyzer {
     std::vector<double> energy_;  // prefix sums of squares, W + 1 entries
     std::vector<double> m_;       // Σ x[j]·x[j+τ] for τ up to the last lag
     std::vector<double> r_;       // the correlation, W entries
+    struct Peak {
+        double value;
+        float frequency;
+    };
+    mutable std::vector<Peak> peaks_;  // the peak search's scratch
     std::optional<AutocorrelationFft> fft_;
 };
 

@@ -170,6 +170,28 @@ TEST(PitchAnalyzerTest, PluckedNotesReadTheirFundamental) {
     }
 }
 
+// A tone whose third and fourth harmonics are far louder than its fundamental, as a sampled
+// electric guitar's G and B strings are: its correlation tops 0.5 at about a quarter of the
+// period, well below the period's own peak, and that early peak must not be taken for it.
+TEST(PitchAnalyzerTest, LoudUpperHarmonicsDoNotPassForThePeriod) {
+    for (double hz : {196.0, 246.94, 146.83}) {
+        const std::vector<double> levelsDb = {-14, -11, -2, 0, -15, -20};
+        std::vector<double> acc(4096, 0.0);
+        for (std::size_t h = 0; h < levelsDb.size(); ++h) {
+            const double amplitude = std::pow(10.0, levelsDb[h] / 20.0);
+            for (std::size_t i = 0; i < acc.size(); ++i)
+                acc[i] += amplitude *
+                          std::sin(2 * std::numbers::pi * (h + 1) * hz * i / 44100.0 + 0.9 * h);
+        }
+        std::vector<std::int16_t> samples(acc.size());
+        for (std::size_t i = 0; i < acc.size(); ++i) samples[i] = testing::toSample(acc[i] * 6000);
+        PitchAnalyzer analyzer(kSr, kGuitarLow, kHigh);
+        const std::optional<float> f = analyzer.analyse(samples);
+        ASSERT_TRUE(f.has_value()) << hz;
+        EXPECT_NEAR(cents(*f, hz), 0.0, 1.0) << hz << " Hz read as " << *f;
+    }
+}
+
 TEST(PitchAnalyzerTest, SilenceNoiseAndToneOutsideTheBoundsGiveNoReading) {
     PitchAnalyzer analyzer(kSr, kGuitarLow, kHigh);
     const std::vector<std::int16_t> silence(4096, 0);
@@ -216,8 +238,12 @@ TEST(PitchAnalyzerTest, PeakSearchTakesTheFirstStrongPeakAndMergesCloseOnes) {
     };
     const std::vector<Case> cases = {
         {"one peak", correlation({{100, 0.9}}), 441.0f},
-        {"first above 0.5 beats a higher later one", correlation({{100, 0.6}, {200, 0.99}}),
+        {"the first strong peak beats a higher later one", correlation({{100, 0.8}, {200, 0.99}}),
          441.0f},
+        {"a peak under 0.8 of the highest is an upper harmonic's",
+         correlation({{100, 0.78}, {200, 0.99}}), 220.5f},
+        {"peaks above the high bound do not count towards the highest",
+         correlation({{8, 0.99}, {100, 0.6}, {300, 0.7}}), 441.0f},
         {"exactly 0.5 is not a peak", correlation({{100, 0.5}, {200, 0.7}}), 220.5f},
         {"tops within 1 % merge", correlation({{200, 0.8}, {202, 0.9}}),
          (44100.0f / 200.0f + 44100.0f / 202.0f) * 0.5f},
