@@ -357,8 +357,7 @@ class SimulatedCentral final : public BleCentral {
 
 // ---------------------------------------------------------------- SimulatedBleEnvironment
 
-SimulatedBleEnvironment::SimulatedBleEnvironment(MainQueue& queue, const Clock& clock)
-    : queue_(queue), clock_(clock) {}
+SimulatedBleEnvironment::SimulatedBleEnvironment(const Clock& clock) : clock_(clock) {}
 
 SimulatedBleEnvironment::~SimulatedBleEnvironment() {
     for (auto& weak : centrals_)

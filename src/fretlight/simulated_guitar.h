@@ -79,7 +79,7 @@ class SimulatedGuitar {
 
 // The air between a central and simulated guitars: which devices are in range, whether the
 // adapter is on, and how long the radio takes. It makes centrals that speak the BleCentral
-// interface, as the QtBluetooth adapter does, with every event on the given main queue, so
+// interface, as the QtBluetooth adapter does, with every event on their main queue, so
 // that on a test platform the whole link runs on virtual time. Outlives its centrals.
 class SimulatedBleEnvironment {
   public:
@@ -90,7 +90,8 @@ class SimulatedBleEnvironment {
         double gatt = 0.01;
     };
 
-    SimulatedBleEnvironment(MainQueue& queue, const Clock& clock);
+    // Frames are stamped with the clock; events go out on the queue each central is made with.
+    explicit SimulatedBleEnvironment(const Clock& clock);
     ~SimulatedBleEnvironment();
 
     void setLatency(Latency latency) { latency_ = latency; }
@@ -122,7 +123,6 @@ class SimulatedBleEnvironment {
     friend class SimulatedCentral;
     void dropLinks(const SimulatedGuitar& device, const std::optional<BleError>& error);
 
-    MainQueue& queue_;
     const Clock& clock_;
     Latency latency_;
     CentralState adapterState_ = CentralState::PoweredOn;

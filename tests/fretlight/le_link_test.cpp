@@ -16,7 +16,7 @@ struct LinkTest : ::testing::Test {
     testing::GuitarRig rig;
     DovededSharedData& hub = rig.hub;
     FretLight& fl = rig.fretlight;
-    SimulatedBleEnvironment air{rig.platform.manualQueue(), rig.platform.manualClock()};
+    SimulatedBleEnvironment air{rig.platform.clock()};
     std::unique_ptr<LeDiscovery> discovery =
         std::make_unique<LeDiscovery>(hub, air.centralFactory());
     std::shared_ptr<SimulatedGuitar> guitar = std::make_shared<SimulatedGuitar>();
