@@ -1,0 +1,242 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/notification_center.h"
+#include "ui/screen_ports.h"
+
+namespace doveded {
+
+class AppDelegate;
+class DovededSharedData;
+class MenuController;
+class RootController;
+
+// The popovers a feature screen opens from its toolbar or menu.
+enum class Popover {
+    Settings,
+    Metronome,
+    Tuner,
+    InstrumentChooser,
+    StringTuner,
+    FretlightConfig,
+    Help,
+    InstrumentList,
+    ScaleTable,
+};
+
+// How a glowing button glows.
+enum class Glow { Plain, Blue, Green };
+
+// The shared toolbar as the view shows it.
+struct ToolbarState {
+    std::string instrumentName;
+    bool settingsHighlighted = false;
+    bool metronomeHighlighted = false;
+    bool tunerHighlighted = false;
+    bool instrumentHighlighted = false;
+    bool tuningHighlighted = false;
+    bool fingeringHighlighted = false;
+    bool notesHighlighted = false;
+    Glow notesGlow = Glow::Plain;
+    bool fretlightHighlighted = false;
+    bool scaleTableHighlighted = false;
+    bool instrumentListHighlighted = false;
+    std::string octaveText;
+};
+
+// What a screen is built with. The hub and the menu are required; the rest may be absent in a
+// test that does not need them (the parts that need them then do nothing).
+struct ScreenDependencies {
+    DovededSharedData& hub;
+    MenuController& menu;
+    AppDelegate* app = nullptr;
+    RootController* root = nullptr;
+    ScreenFretboard* fretboard = nullptr;   // the main fretboard view
+    ScreenFretboard* fretboard2 = nullptr;  // the second one (instrument comparison)
+    NotePlayerSource* players = nullptr;
+};
+
+// The presenter every feature screen builds on (and the Chords screen's own base): the life
+// cycle with its hooks, the shared toolbar, the menu commands, the show-notes mode, note playing
+// with strum timing, scale ticks, piano input, the popovers and their highlights. Time comes
+// only from the platform's queues, so it runs on virtual time in tests. Main thread only, but
+// for noteTick.
+class MainViewController {
+  public:
+    static constexpr int kNotPlayed = -99;
+    static constexpr double kStrumMilliseconds = 30;
+    static constexpr int kRightArrowUsage = 79;
+    static constexpr int kLeftArrowUsage = 80;
+
+    // Registers itself with the application as the screen that owns the fretboard.
+    explicit MainViewController(ScreenDependencies deps);
+    virtual ~MainViewController();
+    MainViewController(const MainViewController&) = delete;
+    MainViewController& operator=(const MainViewController&) = delete;
+
+    // --- life cycle, called by the tab controller
+    void viewDidLoad();
+    void viewWillAppear();
+    void viewDidAppear();
+    void viewWillDisappear();
+    bool loaded() const { return loaded_; }
+    bool viewFullyRendered() const { return viewFullyRendered_; }
+    bool inFront() const { return inFront_; }
+
+    // --- hooks a screen overrides
+    // The screen's name for the hub's context and the help page.
+    virtual std::string contextName() const { return "Chords"; }
+    virtual void localViewLoad();
+    virtual void viewWillAppearLocal();
+    // Answers whether the item was handled; the base hands everything to the default.
+    virtual bool processMenuItem(const std::string& name);
+    virtual void refresh();
+    virtual void updateChordValues() {}
+    // The chosen notes of the fretboard changed while the chord detective is on.
+    virtual void updateDetectorText() {}
+    // The check marks and status of the menu.
+    virtual void configureMenuItemStatus();
+    // slot 1: the main fretboard, 2: the second.
+    virtual void instrumentSelected(const std::string& name, int slot);
+
+    // --- menu commands
+    bool processMenuItemDefault(const std::string& name);
+    // The root controller's selectMenuItem: the same handling with the name given directly.
+    void menuStringItemSelected(const std::string& name);
+    // The "HamburgerTapped" handler: a repeat (same "id" as the last one handled) is ignored.
+    void menuItemSelected(const Notification& note);
+    // True when the notification carries no "id" or one not handled last; remembers it.
+    bool newNotification(const Notification& note);
+    const std::string& lastMenuIDSelected() const { return lastMenuIDSelected_; }
+    const std::map<std::string, std::vector<std::string>>& contextualMenuItems() const {
+        return contextualMenuItems_;
+    }
+    void setContextualMenuItems(std::map<std::string, std::vector<std::string>> items) {
+        contextualMenuItems_ = std::move(items);
+    }
+
+    // --- show-notes mode (the setting "showNotesMode", 0 to 2)
+    void switchShowNotesMode();
+    // Applies the mode to the menu, the notes button and the fretboard.
+    void updateShowNotesMode();
+    // The next action the menu and the button offer for a mode.
+    static std::string showNotesTitle(int mode);
+    static Glow showNotesGlow(int mode);
+    void setFretboardDisplayMode(ScreenFretboard& view);
+    void showOrHideNotes(ScreenFretboard& view);
+
+    // --- playing
+    // Strums the frets (−99 or less: not played) on the view, low string first or reversed,
+    // delayMilliseconds apart (0: at once), through the current instrument's note player.
+    void playNotes(const std::vector<int>& frets, bool reverse, ScreenFretboard& view,
+                   double delayMilliseconds);
+    // On the main fretboard, 30 ms apart.
+    void playChord(const std::vector<int>& frets, bool reverse);
+    void playChord(const std::vector<int>& frets, bool reverse, ScreenFretboard& view,
+                   double delayMilliseconds);
+    void playChordWithoutFretUpdate(const std::vector<int>& frets, bool reverse,
+                                    ScreenFretboard& view, double delayMilliseconds);
+    void showChordOnFretboard(ScreenFretboard& view, const std::vector<int>& frets);
+    void stopAllNotesPlaying();
+    const std::vector<int>& selectedNotes() const { return selectedNotes_; }
+    void resetSelectedNotes();
+    const std::optional<std::vector<int>>& currentChord() const { return currentChord_; }
+    void setCurrentChord(std::optional<std::vector<int>> frets) {
+        currentChord_ = std::move(frets);
+    }
+
+    // --- ticks: the hub's note interval and the metronome's beats advance a playing scale
+    void noteTick();
+    void metronomeTick(int beatKind);
+
+    // --- piano and fretboard input
+    void keyBoardKeyDown(int note);
+    void keyBoardKeyUp(int note);
+    void playKeyboardNote(int note);
+    const std::set<int>& selectedKeys() const { return selectedKeys_; }
+    void selectedNoteOnFretboard(int string, int note);
+    bool chordDetectorOn() const { return chordDetectorOn_; }
+    void setChordDetectorOn(bool on);
+
+    // --- octave: tag −1 or +1 steps it within −4 … +4
+    void stepOctave(int tag);
+    int octave() const { return octave_; }
+    static std::string octaveText(int octave);
+
+    // --- hardware keyboard: the arrows change the tab unless a text field has focus; answers
+    // whether the key was used.
+    bool keyPressed(int usage, bool textFieldHasFocus);
+
+    // --- popovers
+    bool showing(Popover popover) const;
+    // Presents the popover when it is not shown, dismisses it otherwise.
+    void togglePopover(Popover popover);
+    // The user closed it: flags and highlights go back.
+    void popoverDismissedByUser(Popover popover);
+    // The instrument chooser for a slot (1 main, 2 second).
+    void showInstrumentChooser(int slot);
+    int instrumentChooserSlot() const { return chooserSlot_; }
+    void instrumentSelectionCancelled();
+    void showHelp();
+    void showHelpForItem(const std::string& page);
+    // The page the help popover shows: the help context, or the hub's context when empty.
+    std::string helpPage() const;
+    void setHelpContext(std::string page) { helpContext_ = std::move(page); }
+    // The settings popover's OK.
+    void updateSettings();
+    // The window layer reports the secondary windows here.
+    void setShowingMetronome(bool v);
+    void setShowingInstrumentTuner(bool v);
+    void setShowingInstruments(bool v);
+    bool metronomeRunning() const;
+
+    const ToolbarState& toolbar() const { return toolbar_; }
+    // Called after any change the view shows.
+    void setChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
+
+  protected:
+    DovededSharedData& hub() { return deps_.hub; }
+    MenuController& menu() { return deps_.menu; }
+    ScreenFretboard* fretboard() { return deps_.fretboard; }
+    ScreenFretboard* fretboard2() { return deps_.fretboard2; }
+    NotePlayerSource* players() { return deps_.players; }
+    AppDelegate* app() { return deps_.app; }
+    RootController* root() { return deps_.root; }
+    void changed();
+    void refreshHighlights();
+
+  private:
+    void setShowing(Popover popover, bool shown);
+    void toggleCapo(ScreenFretboard* view, const std::string& category, const std::string& name,
+                    const std::string& showTitle, const std::string& hideTitle);
+    void toggleChordFingering();
+    void addObservers(bool ticks);
+    void applyInstrumentToMenu(int slot, bool piano);
+    std::shared_ptr<DovededAudioPlayer> currentPlayer();
+
+    ScreenDependencies deps_;
+    bool loaded_ = false;
+    bool viewFullyRendered_ = false;
+    bool inFront_ = false;
+    std::string lastMenuIDSelected_;
+    std::map<std::string, std::vector<std::string>> contextualMenuItems_;
+    std::vector<int> selectedNotes_;
+    std::set<int> selectedKeys_;
+    std::optional<std::vector<int>> currentChord_;
+    bool chordDetectorOn_ = false;
+    int octave_ = 0;
+    std::string helpContext_;
+    std::set<Popover> shown_;
+    int chooserSlot_ = 1;
+    ToolbarState toolbar_;
+    std::function<void()> listener_;
+};
+
+}  // namespace doveded
