@@ -88,6 +88,8 @@ class HamburgerMenu {
     MainQueue& mainQueue_;
     std::function<void()> dismiss_;
     std::function<void()> listener_;
+    // The menu's sections as they were when the popover was made.
+    std::vector<MenuSection> snapshot_;
     std::vector<Section> sections_;
     // Shared with the pending routing step, which may outlive a dismissed menu.
     struct Pending;
