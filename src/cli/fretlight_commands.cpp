@@ -107,7 +107,7 @@ int fretlightCommand(Context& ctx, const std::vector<std::string>& raw) {
     ctx.out << "\n           fret 0         1         2\n"
             << "                0123456789012345678901\n";
     for (int s = 0; s < LightFrame::kStrings; ++s) {
-        ctx.out << "string " << s << "         ";
+        ctx.out << "string " << s << "        ";
         for (int f = 0; f <= LightFrame::kHighestFret; ++f)
             ctx.out << (fretlight.isLit(s, f) ? '*' : '.');
         ctx.out << '\n';

@@ -78,8 +78,15 @@ TEST_F(FretlightCommandTest, TellsWhatTheTextBecameAndWhetherItFits) {
     r = run({"fretlight", "--text", "HELLO WORLD"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("bank 3: "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("string 0         "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("wider than the neck"), std::string::npos) << r.out;
+
+    // The picture lines up under the fret numbers.
+    r = run({"fretlight", "--light", "0,0", "--light", "5,21"});
+    EXPECT_NE(r.out.find("                0123456789012345678901\n"
+                         "string 0        *.....................\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("string 5        .....................*\n"), std::string::npos) << r.out;
 }
 
 TEST_F(FretlightCommandTest, LeftHandedForOneRunDoesNotChangeTheSetting) {
