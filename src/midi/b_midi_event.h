@@ -65,8 +65,8 @@ class BMidiNote final : public BMidiEvent {
     void setTrack(std::int64_t t) { track_ = static_cast<std::int32_t>(t); }
     // "t" + track and "c" + channel: the voice names the sampler graph looks notes up by.
     // Made on request rather than stored, which keeps a note small.
-    std::string trackString() const { return "t" + std::to_string(track_); }
-    std::string channelString() const { return "c" + std::to_string(channel_); }
+    std::string trackString() const { return std::string("t") + std::to_string(track_); }
+    std::string channelString() const { return std::string("c") + std::to_string(channel_); }
 
     int noteType() const { return note_ % 12; }
     bool isWhiteNote() const {

@@ -192,7 +192,15 @@ std::shared_ptr<BSequence> BMidiManager::buildSequence(std::string_view fileName
     const MidiFile& file = *native_;
     ppqn_ = file.resolution();
     auto sequence = std::make_shared<BSequence>();
-    sequence->reserve(file.eventCount() + 1);
+    std::size_t notes = 0, channelMessages = 0, events = 1;
+    for (const auto& track : file.tracks()) {
+        events += track.events.size();
+        for (const auto& e : track.events) {
+            notes += e.kind == MidiFileEvent::Kind::Note;
+            channelMessages += e.kind == MidiFileEvent::Kind::Channel;
+        }
+    }
+    sequence->reserve(events, notes, channelMessages);
     BTempoEvent resolution(BTempoEvent::kResolution, 0);
     resolution.setPPNQ(ppqn_);
     sequence->addEvent(std::move(resolution));
@@ -311,7 +319,7 @@ void BMidiManager::processTrack(const MidiFile::Track& track, std::int64_t track
     } else if (state.lastProgram) {
         name = programName(state.lastProgram->first, state.lastProgram->second);
     } else {
-        name = "Track " + std::to_string(trackNumber);
+        name = std::string("Track ") + std::to_string(trackNumber);
     }
     sequence.addTrackName(name, trackNumber);
 }
@@ -493,7 +501,7 @@ std::string BMidiManager::programName(int program, int channel) const {
         if (program >= 0 && static_cast<std::size_t>(program) < names.size())
             return names[static_cast<std::size_t>(program)];
     }
-    return "Program " + std::to_string(program + 1);
+    return std::string("Program ") + std::to_string(program + 1);
 }
 
 std::string BMidiManager::noteName(int pitchClass) const {

@@ -25,36 +25,49 @@ BChannelEvent& BSequence::addEvent(const BChannelEvent& event) {
     return stored;
 }
 
-void BSequence::reserve(std::size_t events) {
+void BSequence::reserve(std::size_t events, std::size_t notes, std::size_t channelMessages) {
     events_.reserve(events_.size() + events);
+    notes_.reserve(notes);
+    channels_.reserve(channelMessages);
 }
 
 void BSequence::sortSequenceByStartTime() {
-    // The reader adds each track in time order, so the list is a few sorted runs; merging
+    // The reader adds each track in time order, so the list is a few sorted runs. Merging
     // neighbouring runs keeps equal times in the order they were added and costs n log(runs)
-    // rather than n log n.
-    auto& v = events_;
-    const auto before = [](const BMidiEvent* a, const BMidiEvent* b) {
-        return BMidiEvent::compare(*a, *b);
+    // rather than n log n; the times are copied beside the events first, so that merging
+    // compares neighbouring memory instead of following every pointer.
+    struct Keyed {
+        std::int64_t start;
+        const BMidiEvent* event;
     };
+    const std::size_t n = events_.size();
+    std::vector<Keyed> a(n);
     std::vector<std::size_t> bounds{0};
-    for (std::size_t i = 1; i < v.size(); ++i)
-        if (before(v[i], v[i - 1])) bounds.push_back(i);
-    bounds.push_back(v.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        a[i] = {events_[i]->startTime(), events_[i]};
+        if (i > 0 && a[i].start < a[i - 1].start) bounds.push_back(i);
+    }
+    bounds.push_back(n);
+    if (bounds.size() <= 2) return;  // already in order
+
+    std::vector<Keyed> b(n);
+    const auto earlier = [](const Keyed& x, const Keyed& y) { return x.start < y.start; };
     while (bounds.size() > 2) {
         std::vector<std::size_t> merged{0};
         for (std::size_t r = 0; r + 1 < bounds.size(); r += 2) {
-            if (r + 2 < bounds.size()) {
-                std::inplace_merge(v.begin() + static_cast<std::ptrdiff_t>(bounds[r]),
-                                   v.begin() + static_cast<std::ptrdiff_t>(bounds[r + 1]),
-                                   v.begin() + static_cast<std::ptrdiff_t>(bounds[r + 2]), before);
-                merged.push_back(bounds[r + 2]);
-            } else {
-                merged.push_back(bounds[r + 1]);
-            }
+            const auto first = a.begin() + static_cast<std::ptrdiff_t>(bounds[r]);
+            const auto middle = a.begin() + static_cast<std::ptrdiff_t>(bounds[r + 1]);
+            const std::size_t last = r + 2 < bounds.size() ? bounds[r + 2] : bounds[r + 1];
+            const auto out = b.begin() + static_cast<std::ptrdiff_t>(bounds[r]);
+            // std::merge takes from the first range on equal keys: stable.
+            std::merge(first, middle, middle, a.begin() + static_cast<std::ptrdiff_t>(last), out,
+                       earlier);
+            merged.push_back(last);
         }
+        a.swap(b);
         bounds = std::move(merged);
     }
+    for (std::size_t i = 0; i < n; ++i) events_[i] = a[i].event;
 }
 
 void BSequence::addTrackName(const std::string& name, std::int64_t trackNumber) {

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <optional>
 #include <span>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "midi/b_midi_event.h"
+#include "midi/stable_store.h"
 
 namespace doveded {
 
@@ -32,16 +32,17 @@ class BSequence {
     BMidiNote& addEvent(const BMidiNote& note);
     BTempoEvent& addEvent(BTempoEvent event);
     BChannelEvent& addEvent(const BChannelEvent& event);
-    // Room for this many more notes, so that building a song does not reallocate its list.
-    void reserve(std::size_t events);
+    // Room for this many more events, of which so many notes and channel messages, so that
+    // building a song allocates once for each kind.
+    void reserve(std::size_t events, std::size_t notes, std::size_t channelMessages);
 
     // Sorts by start time; events with equal start times keep the order they were added in.
     void sortSequenceByStartTime();
 
     const std::vector<const BMidiEvent*>& sequenceArray() const { return events_; }
     // The notes in the order they were added, for assigning their voices.
-    std::deque<BMidiNote>& notes() { return notes_; }
-    const std::deque<BMidiNote>& notes() const { return notes_; }
+    StableStore<BMidiNote>& notes() { return notes_; }
+    const StableStore<BMidiNote>& notes() const { return notes_; }
     std::int64_t eventCount() const { return eventCount_; }
 
     // --- tracks and rows
@@ -105,9 +106,9 @@ class BSequence {
         return trackNumber >= 0 && trackNumber <= kHighestMappedTrack;
     }
 
-    std::deque<BMidiNote> notes_;
-    std::deque<BTempoEvent> tempos_;
-    std::deque<BChannelEvent> channels_;
+    StableStore<BMidiNote> notes_;
+    StableStore<BTempoEvent> tempos_;
+    StableStore<BChannelEvent> channels_;
     std::vector<const BMidiEvent*> events_;
     std::int64_t eventCount_ = 0;
 

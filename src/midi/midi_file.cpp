@@ -93,16 +93,18 @@ class MidiFileParser {
             return "not a Standard MIDI File: it does not begin with an MThd header";
         const std::uint32_t headerLength = be32(bytes.data() + 4);
         if (headerLength < 6)
-            return "the MThd header is " + std::to_string(headerLength) +
+            return std::string("the MThd header is ") + std::to_string(headerLength) +
                    " bytes long; it needs at least 6";
         if (headerLength > size - 8)
-            return "the file is truncated: its MThd header claims " + std::to_string(headerLength) +
-                   " bytes but only " + std::to_string(size - 8) + " follow";
+            return std::string("the file is truncated: its MThd header claims ") +
+                   std::to_string(headerLength) + " bytes but only " + std::to_string(size - 8) +
+                   " follow";
         const int format = be16(bytes.data() + 8);
         const int trackCount = be16(bytes.data() + 10);
         const std::uint16_t division = be16(bytes.data() + 12);
         if (format > 2)
-            return "MIDI file format " + std::to_string(format) + " does not exist (0, 1 or 2)";
+            return std::string("MIDI file format ") + std::to_string(format) +
+                   " does not exist (0, 1 or 2)";
         file_.format_ = format;
 
         double smpteTicksPerSecond = 0.0;
@@ -120,7 +122,7 @@ class MidiFileParser {
                     framesPerSecond = 30000.0 / 1001.0;  // drop-frame
                     break;
                 default:
-                    return "SMPTE time division with " + std::to_string(frames) +
+                    return std::string("SMPTE time division with ") + std::to_string(frames) +
                            " frames per second (only 24, 25, 29 and 30 exist)";
             }
             if (ticksPerFrame == 0) return "SMPTE time division with 0 ticks per frame";
@@ -138,18 +140,20 @@ class MidiFileParser {
         int found = 0;
         while (found < trackCount) {
             if (pos == size)
-                return "the file is truncated: its header announces " + std::to_string(trackCount) +
-                       " tracks but it ends after " + std::to_string(found);
+                return std::string("the file is truncated: its header announces ") +
+                       std::to_string(trackCount) + " tracks but it ends after " +
+                       std::to_string(found);
             if (size - pos < 8)
-                return "the file is truncated inside a chunk header at byte " + std::to_string(pos);
+                return std::string("the file is truncated inside a chunk header at byte ") +
+                       std::to_string(pos);
             const std::uint32_t length = be32(bytes.data() + pos + 4);
             if (length > size - pos - 8)
-                return "the file is truncated: the chunk at byte " + std::to_string(pos) +
-                       " claims " + std::to_string(length) + " bytes but only " +
-                       std::to_string(size - pos - 8) + " remain";
+                return std::string("the file is truncated: the chunk at byte ") +
+                       std::to_string(pos) + " claims " + std::to_string(length) +
+                       " bytes but only " + std::to_string(size - pos - 8) + " remain";
             if (std::memcmp(bytes.data() + pos, "MTrk", 4) == 0) {
                 if (auto error = readTrack(pos + 8, pos + 8 + length))
-                    return "track " + std::to_string(found) + ": " + *error;
+                    return std::string("track ") + std::to_string(found) + ": " + *error;
                 ++found;
             }
             pos += 8 + std::size_t{length};
@@ -164,7 +168,7 @@ class MidiFileParser {
         const std::uint8_t* p = base + begin;
         const std::uint8_t* const stop = base + end;
         const auto at = [&](const std::uint8_t* q) {
-            return " at byte " + std::to_string(static_cast<std::size_t>(q - base));
+            return std::string(" at byte ") + std::to_string(static_cast<std::size_t>(q - base));
         };
 
         MidiFile::Track& track = file_.tracks_.emplace_back();
@@ -280,17 +284,17 @@ class MidiFileParser {
         length = 0;
         for (int i = 0;; ++i) {
             if (p >= stop)
-                return "the track ends inside a length at byte " +
+                return std::string("the track ends inside a length at byte ") +
                        std::to_string(static_cast<std::size_t>(p - base));
             if (i == 4)
-                return "a length is longer than four bytes at byte " +
+                return std::string("a length is longer than four bytes at byte ") +
                        std::to_string(static_cast<std::size_t>(p - base));
             const std::uint8_t c = *p++;
             length = (length << 7) | (c & 0x7Fu);
             if (!(c & 0x80)) break;
         }
         if (length > static_cast<std::size_t>(stop - p))
-            return "an event claims " + std::to_string(length) + " bytes but only " +
+            return std::string("an event claims ") + std::to_string(length) + " bytes but only " +
                    std::to_string(stop - p) + " remain in its track at byte " +
                    std::to_string(static_cast<std::size_t>(p - base));
         return std::nullopt;

@@ -97,7 +97,8 @@ void AudioManager::configureForGeneralMidi(const std::string& sound, const BSequ
             continue;
         // Our General MIDI bank keeps every program where the standard puts it, program 0
         // (the grand piano) included.
-        addVoice("c" + std::to_string(ce.channel()), sound, ce.data1(), kMelodicBank, 1.0f);
+        addVoice(std::string("c") + std::to_string(ce.channel()), sound, ce.data1(), kMelodicBank,
+                 1.0f);
     }
 }
 
@@ -171,9 +172,9 @@ void AudioManager::startAudioGraph() {
         const VoiceDef& v = voiceDefs_[i];
         const int channel = static_cast<int>(i);
         if (synth->hasSoundFont() && !synth->selectProgram(channel, soundFontBank(v.bank), v.patch))
-            logWarning("The SoundFont has no preset " + std::to_string(v.patch) + " in bank " +
-                       std::to_string(soundFontBank(v.bank)) + ": the voice \"" + v.name +
-                       "\" stays silent");
+            logWarning(std::string("The SoundFont has no preset ") + std::to_string(v.patch) +
+                       " in bank " + std::to_string(soundFontBank(v.bank)) + ": the voice \"" +
+                       v.name + "\" stays silent");
         synth->controlChange(channel, 7, static_cast<int>(std::lround(v.volume * 127.0f)));
     }
     for (const auto& [name, index] : voiceNames_)
