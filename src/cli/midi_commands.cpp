@@ -249,11 +249,16 @@ int renderCommand(Context& ctx, const std::vector<std::string>& raw) {
 class JamHandler final : public BNoteEventHandler, public BTempoEventHandler {
   public:
     JamHandler(const BSequence& sequence, AudioManager& audio, BSequencePlayer& player,
-               double speed)
-        : sequence_(sequence), audio_(audio), player_(player), speed_(speed) {}
+               double speed, std::optional<std::set<std::int64_t>> tracks)
+        : sequence_(sequence),
+          audio_(audio),
+          player_(player),
+          speed_(speed),
+          tracks_(std::move(tracks)) {}
 
     void handleNoteEvent(const BMidiNote& note) override {
         if (!sequence_.isTrackAudible(note.track())) return;
+        if (tracks_ && !tracks_->count(note.track())) return;
         audio_.queueNoteForPlay(note);
         ++queued_;
     }
@@ -271,6 +276,9 @@ class JamHandler final : public BNoteEventHandler, public BTempoEventHandler {
     AudioManager& audio_;
     BSequencePlayer& player_;
     double speed_;
+    // The tracks of the rows asked for; the track map alone cannot switch off tracks beyond
+    // its range, nor notes that belong to no row.
+    std::optional<std::set<std::int64_t>> tracks_;
     std::int64_t queued_ = 0;
 };
 
@@ -310,21 +318,28 @@ RenderResult renderSequence(const std::shared_ptr<BSequence>& sequence,
     result.speed = snapSpeed(options.speed);
 
     const std::int64_t rowCount = static_cast<std::int64_t>(sequence->trackNames().size());
+    std::optional<std::set<std::int64_t>> tracks;
     if (options.rows) {
         for (const int r : *options.rows)
             if (r >= rowCount)
-                throw Failure("the song has no track row " + std::to_string(r) + " (it has " +
-                              std::to_string(rowCount) + ")");
+                throw Failure(std::string("the song has no track row ") + std::to_string(r) +
+                              " (it has " + std::to_string(rowCount) + ")");
         const std::set<int> chosen(options.rows->begin(), options.rows->end());
+        tracks.emplace();
         for (std::int64_t r = 0; r < rowCount; ++r) {
-            if (chosen.count(static_cast<int>(r)))
+            if (chosen.count(static_cast<int>(r))) {
                 sequence->selectRow(r);
-            else
+                tracks->insert(sequence->trackNumberForRow(r));
+            } else {
                 sequence->deselectRow(r);
+            }
         }
     }
-    for (std::int64_t r = 0; r < rowCount; ++r)
-        if (sequence->checkRow(r)) result.rows.push_back(static_cast<int>(r));
+    for (std::int64_t r = 0; r < rowCount; ++r) {
+        const bool played = tracks ? tracks->count(sequence->trackNumberForRow(r)) != 0
+                                   : sequence->isTrackAudible(sequence->trackNumberForRow(r));
+        if (played) result.rows.push_back(static_cast<int>(r));
+    }
 
     const std::int64_t endPulse = sequence->endOfLastNote();
     const double songSeconds = secondsAtTick(*sequence, endPulse, result.speed);
@@ -349,7 +364,7 @@ RenderResult renderSequence(const std::shared_ptr<BSequence>& sequence,
     BSequencePlayer player(time);
     player.setSequence(sequence);
     player.initialiseSamplers(audio);
-    JamHandler handler(*sequence, audio, player, result.speed);
+    JamHandler handler(*sequence, audio, player, result.speed, std::move(tracks));
     player.setNoteHandler(&handler);
     player.setTempoHandler(&handler);
     player.setPPQN(sequence->PPQN());

@@ -21,10 +21,12 @@ int foldTransposition(int semitones);
 double snapSpeed(double speed);
 
 struct RenderOptions {
-    int transpose = 0;                     // semitones, folded as the Jam screen does
-    double speed = 1.0;                    // snapped as the Jam screen's slider does
-    std::optional<std::vector<int>> rows;  // the track rows to play; all when absent
-    double tailSeconds = 1.5;              // let the last notes ring out
+    int transpose = 0;   // semitones, folded as the Jam screen does
+    double speed = 1.0;  // snapped as the Jam screen's slider does
+    // The track rows to play (nothing else sounds); when absent, every enabled track and the
+    // notes that belong to no row.
+    std::optional<std::vector<int>> rows;
+    double tailSeconds = 1.5;  // let the last notes ring out
     int sampleRate = 44100;
     double maximumSeconds = 20 * 60.0;
 };

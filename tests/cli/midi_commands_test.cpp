@@ -185,6 +185,26 @@ TEST_F(MidiCommands, RenderWritesTheSongAndAppliesSpeedAndTransposition) {
     EXPECT_NEAR(*hz, 164.81, 164.81 * 0.01);
 }
 
+TEST_F(MidiCommands, RenderPlaysOnlyTheRowsAskedFor) {
+    // A channel that never chose a program belongs to no row: it sounds unless rows are named.
+    MidiFileWriter single(0, 480);
+    single.addTrack().programChange(0, 0, 0).note(0, 240, 0, 60, 90).note(0, 240, 4, 64, 90);
+    const auto f0 = write(single, "single.mid");
+    auto r = run({"--json", "render", f0, (dir / "a.wav").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.out, R"("tracks": [0], "notes": 2)")) << r.out;
+    r = run({"--json", "render", f0, (dir / "a.wav").string(), "--tracks", "0"});
+    EXPECT_TRUE(has(r.out, R"("tracks": [0], "notes": 1)")) << r.out;
+
+    // Tracks beyond the track map's range are chosen by their rows all the same.
+    MidiFileWriter many(1, 480);
+    for (int t = 0; t < 20; ++t) many.addTrack().note(t * 10, 240, t % 9, 48 + t, 90);
+    const auto f1 = write(many, "many.mid");
+    r = run({"--json", "render", f1, (dir / "b.wav").string(), "--tracks", "18"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.out, R"("tracks": [18], "notes": 1)")) << r.out;
+}
+
 // The bass of a built-in song, rendered alone (and moved up a tone), sounds the bass notes of
 // the file at the times the file gives them.
 TEST_F(MidiCommands, RenderedBassFollowsTheSong) {
