@@ -56,11 +56,6 @@ SoundEngineConfig offlineClickConfig(const std::filesystem::path& resources) {
 
 // --- ClickSounds
 
-struct ClickSounds::Engine {
-    explicit Engine(double sampleRate) : synth(SynthesizerOptions{.sampleRate = sampleRate}) {}
-    Synthesizer synth;
-};
-
 ClickSounds::ClickSounds(SoundEngineConfig config) : config_(std::move(config)) {}
 
 ClickSounds::~ClickSounds() = default;
@@ -87,24 +82,20 @@ std::shared_ptr<const ClickSample> ClickSounds::sample(const std::string& name) 
 
 std::shared_ptr<const ClickSample> ClickSounds::render(const std::string& name) {
     const auto click = SoundPrograms::shared(config_.resources).clickFor(name);
-    if (!click) return nullptr;
-    if (!engine_) {
-        if (engineFailed_ || !config_.soundFont) return nullptr;
-        auto engine = std::make_unique<Engine>(sampleRate());
-        if (auto error = engine->synth.loadSoundFont(*config_.soundFont)) {
-            logOnce("metronome.bad-soundfont:" + config_.soundFont->string(), LogLevel::Warning,
-                    "Sound bank not usable for the clicks (" + *error + ")");
-            engineFailed_ = true;
-            return nullptr;
-        }
-        engine->synth.setReverbEnabled(false);
-        engine->synth.setGain(kGain);
-        engine_ = std::move(engine);
+    if (!click || engineFailed_ || !config_.soundFont) return nullptr;
+    // A synthesiser of its own for each sound: a voice reused from an earlier note starts with
+    // that note's filter state, which would make a click's attack depend on what came before.
+    Synthesizer synth(SynthesizerOptions{.sampleRate = sampleRate()});
+    if (auto error = synth.loadSoundFont(*config_.soundFont)) {
+        logOnce("metronome.bad-soundfont:" + config_.soundFont->string(), LogLevel::Warning,
+                "Sound bank not usable for the clicks (" + *error + ")");
+        engineFailed_ = true;
+        return nullptr;
     }
-    Synthesizer& synth = engine_->synth;
+    synth.setReverbEnabled(false);
+    synth.setGain(kGain);
     if (!synth.selectProgram(kDrumChannel, click->preset.bank, click->preset.program))
         return nullptr;
-    synth.allSoundsOff();
     auto out = std::make_shared<ClickSample>();
     const auto maxFrames = static_cast<std::size_t>(kMaxSeconds * sampleRate());
     const auto minFrames = static_cast<std::size_t>(kMinClickSeconds * sampleRate());
@@ -124,8 +115,6 @@ std::shared_ptr<const ClickSample> ClickSounds::render(const std::string& name) 
         quiet = peak < kQuietLevel ? quiet + 1 : 0;
         if (quiet >= kQuietBlocks && out->frames() >= minFrames) break;
     }
-    synth.noteOff(kDrumChannel, click->key);
-    synth.allSoundsOff();
     // Drop the silent tail, keeping the sound's own fade.
     std::size_t end = out->frames();
     while (end > 0 && std::abs(out->left[end - 1]) < kQuietLevel &&

@@ -28,7 +28,7 @@ struct ClickSample {
 // The click sounds ("WoodBlock", "Kick", "HiHat", "Bongo", "Snare"): each the percussion-kit
 // instrument the resource list "SoundPrograms" names, rendered once through the sound engine's
 // synthesiser and kept, so that the audio path can start a click on any frame (a synthesiser
-// starts notes only at the edge of its own processing blocks). Thread-safe.
+// starts notes only at the edge of its own 64-frame processing blocks). Thread-safe.
 class ClickSounds {
   public:
     static constexpr int kVelocity = 110;
@@ -54,8 +54,6 @@ class ClickSounds {
     std::mutex mutex_;
     std::map<std::string, std::shared_ptr<const ClickSample>> cache_;
     std::set<std::string> failed_;
-    struct Engine;
-    std::unique_ptr<Engine> engine_;
     bool engineFailed_ = false;
 };
 
