@@ -3,6 +3,7 @@
 #include "cli/cli.h"
 #include "cli/fretlight_commands.h"
 #include "cli/instrument_commands.h"
+#include "cli/metronome_commands.h"
 #include "cli/midi_commands.h"
 #include "cli/theory_commands.h"
 #include "cli/tuner_commands.h"
@@ -63,6 +64,7 @@ const std::vector<Command>& commands() {
         for (auto& c : theoryCommands()) v.push_back(std::move(c));
         for (auto& c : instrumentCommands()) v.push_back(std::move(c));
         for (auto& c : fretlightCommands()) v.push_back(std::move(c));
+        for (auto& c : metronomeCommands()) v.push_back(std::move(c));
         for (auto& c : midiCommands()) v.push_back(std::move(c));
         for (auto& c : tunerCommands()) v.push_back(std::move(c));
         return v;
