@@ -166,6 +166,17 @@ int BluetoothFretlightService::writeFretLightData(FrameReference frame) {
 }
 
 void BluetoothFretlightService::writeNow(const FrameReference& frame) {
+    // A write that runs late (a busy machine wakes the queue after its slot) would otherwise
+    // follow the one before it at once; the guitar drops frames that come that close, so it
+    // waits out the rest of the interval. Only this queue touches lastWriteRan_.
+    const double now = host_.platform().clock().now();
+    if (lastWriteRan_ && now - *lastWriteRan_ < kMinimumWriteInterval - 1e-9) {
+        auto self = shared_from_this();
+        host_.queueFretlight().asyncAfter(*lastWriteRan_ + kMinimumWriteInterval - now,
+                                          [self, frame] { self->writeNow(frame); });
+        return;
+    }
+    lastWriteRan_ = now;
     std::optional<BleCharacteristic> characteristic;
     {
         std::lock_guard lock(writeMutex_);

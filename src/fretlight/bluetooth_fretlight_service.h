@@ -71,6 +71,7 @@ class BluetoothFretlightService final
     mutable std::mutex writeMutex_;  // the characteristic and the pacing, read on any thread
     std::optional<BleCharacteristic> fretlightInterfaceCharacteristic_;
     std::optional<double> timeofLast_;
+    std::optional<double> lastWriteRan_;  // when a write last ran, on the Fretlight queue
     std::atomic<std::uint64_t> framesWritten_{0};
     std::atomic<std::uint64_t> writeFailures_{0};
     std::atomic<bool> failing_{false};

@@ -101,6 +101,25 @@ TEST_F(LinkTest, WritesArePacedFifteenMillisecondsByRequestTime) {
     EXPECT_NEAR(service->timeofLast(), t2, 1e-9);
 }
 
+TEST_F(LinkTest, WritesThatRunLateStillReachTheGuitarFifteenMillisecondsApart) {
+    connect();
+    auto service = discovery->service();
+    guitar->clearReceived();
+    run(1.0);
+    const double t0 = rig.platform.clock().now();
+    service->writeFretLightData(fl.frame(0));  // at once
+    service->writeFretLightData(fl.frame(1));  // slot t0 + 15 ms
+    service->writeFretLightData(fl.frame(2));  // slot t0 + 30 ms
+    // The queue wakes 40 ms late: both waiting writes are overdue together.
+    rig.platform.manualClock().advance(0.040);
+    run(0.1);
+    const auto frames = guitar->receivedFrames();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_DOUBLE_EQ(frames[0].time, t0);
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_GE(frames[i].time - frames[i - 1].time, 0.015 - 1e-9) << "frame " << i;
+}
+
 TEST_F(LinkTest, TurningTheSettingOffStopsFramesButKeepsTheLink) {
     connect();
     hub.setFretlightEnabled(false);
