@@ -53,6 +53,9 @@ class AppDelegate {
     bool willFinishLaunching();
     static Value::Dict settingsBundleDefaults(const std::filesystem::path& rootPlist);
 
+    // Seconds since 1970 for the first-open date; the system's calendar clock unless replaced.
+    void setWallClock(std::function<double()> now) { wallClock_ = std::move(now); }
+
     // --- main window
     // Answers false (the new window stays empty) when a main window is already connected;
     // otherwise builds the tab list and attaches the title setter.
@@ -128,6 +131,7 @@ class AppDelegate {
     AppInfo info_;
     AppLinks links_;
     LinkOpener openLink_;
+    std::function<double()> wallClock_;
     bool mainConnected_ = false;
     bool metronomeShowing_ = false;
     bool tunerShowing_ = false;

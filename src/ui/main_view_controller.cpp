@@ -1,0 +1,593 @@
+#include "ui/main_view_controller.h"
+
+#include <algorithm>
+#include <any>
+
+#include "metronome/metronome_model.h"
+#include "store/doveded_shared_data.h"
+#include "ui/app_delegate.h"
+#include "ui/menu_controller.h"
+#include "ui/root_controller.h"
+
+namespace doveded {
+
+namespace {
+
+constexpr int kSelectedNoteSlots = 12;
+
+std::optional<std::string> objectText(const std::any& object) {
+    if (const auto* s = std::any_cast<std::string>(&object)) return *s;
+    if (const auto* c = std::any_cast<const char*>(&object)) return std::string(*c);
+    return std::nullopt;
+}
+
+}  // namespace
+
+MainViewController::MainViewController(ScreenDependencies deps) : deps_(deps) {
+    selectedNotes_.assign(kSelectedNoteSlots, kNotPlayed);
+    if (deps_.app) deps_.app->setMainViewController(this);
+    // Nothing to do in the base; screens that show the link's state add their own.
+    hub().notifications().addObserver(this, "UpdateBuetoothStatus", [](const Notification&) {});
+}
+
+MainViewController::~MainViewController() {
+    hub().notifications().removeObserver(this);
+    if (deps_.app && deps_.app->mainViewController() == this)
+        deps_.app->setMainViewController(nullptr);
+}
+
+// --- life cycle
+
+void MainViewController::viewDidLoad() {
+    loaded_ = true;
+    hub().setShowChordFingering(false);
+    localViewLoad();
+}
+
+void MainViewController::localViewLoad() {
+    octave_ = 0;
+    shown_.clear();
+    hub().setContext(contextName());
+    toolbar_.instrumentName = hub().currentInstrument();
+    refreshHighlights();
+}
+
+void MainViewController::viewWillAppear() {
+    inFront_ = true;
+    if (deps_.app) deps_.app->setMainViewController(this);
+    updateShowNotesMode();
+    viewWillAppearLocal();
+    addObservers(/*ticks=*/true);
+    // Windows of their own may already show these tools.
+    if (deps_.app) {
+        setShowing(Popover::Metronome, deps_.app->metronomeShowing());
+        setShowing(Popover::Tuner, deps_.app->tunerShowing());
+        setShowing(Popover::InstrumentChooser, deps_.app->instrumentSelectionShowing());
+    }
+    refreshHighlights();
+    changed();
+}
+
+void MainViewController::viewWillAppearLocal() {
+    contextualMenuItems_.clear();
+    hub().setContext(contextName());
+    hub().setChordTransposerOptionSelected(false);
+    setChordDetectorOn(false);
+    refresh();
+    contextualMenuItems_ = {{"Fretboard", {"Chord Fingering"}}};
+}
+
+void MainViewController::viewDidAppear() {
+    viewFullyRendered_ = true;
+    addObservers(/*ticks=*/false);
+    configureMenuItemStatus();
+    menu().setMenuData(contextualMenuItems_);
+    menu().updateMenus();
+    changed();
+}
+
+void MainViewController::viewWillDisappear() {
+    hub().notifications().removeObserver(this);
+    menu().reverseChanges();
+    if (fretboard()) fretboard()->clearAndSend();
+    setChordDetectorOn(false);
+    resetSelectedNotes();
+    hub().setChordToneOptionSelected(false);
+    inFront_ = false;
+    changed();
+}
+
+void MainViewController::addObservers(bool ticks) {
+    auto& center = hub().notifications();
+    if (ticks) {
+        center.addObserver(this, "playNoteNotification",
+                           [this](const Notification&) { noteTick(); });
+        center.addObserver(this, "updateBeatNotification", [this](const Notification& n) {
+            const auto* beat = std::any_cast<int>(&n.object);
+            metronomeTick(beat ? *beat : 0);
+        });
+        return;
+    }
+    center.addObserver(this, "HamburgerTapped",
+                       [this](const Notification& n) { menuItemSelected(n); });
+    center.addObserver(this, "UpdateChordValues",
+                       [this](const Notification&) { updateChordValues(); });
+    center.addObserver(this, "closeMetronome",
+                       [this](const Notification&) { popoverDismissedByUser(Popover::Metronome); });
+    center.addObserver(this, "closeTuner",
+                       [this](const Notification&) { popoverDismissedByUser(Popover::Tuner); });
+    center.addObserver(this, "closedInstrumentPopover",
+                       [this](const Notification&) { instrumentSelectionCancelled(); });
+}
+
+void MainViewController::refresh() {
+    toolbar_.instrumentName = hub().currentInstrument();
+    resetSelectedNotes();
+    if (fretboard()) showOrHideNotes(*fretboard());
+    refreshHighlights();
+    changed();
+}
+
+void MainViewController::configureMenuItemStatus() {
+    const int mode = hub().showNotesMode();
+    menu().setChecked("Tools", "Metromome", metronomeRunning());
+    menu().setChecked("Fretboard", "Chord Fingering", hub().showChordFingering());
+    menu().setChecked("Fretboard", "Capo", fretboard() && fretboard()->capoVisible());
+    menu().setChecked("Fretboard", "Instrument 2 Capo",
+                      fretboard2() && fretboard2()->capoVisible());
+    menu().setChecked("Fretboard", "Fretboard Notes", mode > 0);
+    menu().setStatus("Fretboard", "Fretboard Notes", mode);
+}
+
+// --- menu commands
+
+bool MainViewController::processMenuItem(const std::string& name) {
+    return processMenuItemDefault(name);
+}
+
+bool MainViewController::processMenuItemDefault(const std::string& name) {
+    if (name == "Settings") {
+        togglePopover(Popover::Settings);
+    } else if (name == "Help") {
+        showHelp();
+    } else if (name == "Capo") {
+        toggleCapo(fretboard(), "Fretboard", "Capo", "Show Capo", "Hide Capo");
+    } else if (name == "Instrument 2 Capo") {
+        toggleCapo(fretboard2(), "Comparison", "Instrument 2 Capo", "Show Instrument 2 Capo",
+                   "Hide Instrument 2 Capo");
+    } else if (name == "Metromome") {
+        togglePopover(Popover::Metronome);
+    } else if (name == "Instrument Tuner") {
+        togglePopover(Popover::Tuner);
+    } else if (name == "Chord Fingering") {
+        toggleChordFingering();
+    } else if (name == "Fretboard Notes") {
+        switchShowNotesMode();
+    } else if (name == "String Tuning") {
+        togglePopover(Popover::StringTuner);
+    } else if (name == "Fretlight Guitar Config") {
+        togglePopover(Popover::FretlightConfig);
+    } else if (name == "Scale Table") {
+        togglePopover(Popover::ScaleTable);
+    } else if (name == "Silence Notes") {
+        stopAllNotesPlaying();
+    } else if (name == "Instrument List Selection") {
+        togglePopover(Popover::InstrumentList);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void MainViewController::menuStringItemSelected(const std::string& name) {
+    processMenuItem(name);
+}
+
+void MainViewController::menuItemSelected(const Notification& note) {
+    if (!newNotification(note)) return;
+    if (const auto name = objectText(note.object)) processMenuItem(*name);
+}
+
+bool MainViewController::newNotification(const Notification& note) {
+    const auto it = note.userInfo.find("id");
+    if (it == note.userInfo.end()) return true;
+    if (it->second == lastMenuIDSelected_) return false;
+    lastMenuIDSelected_ = it->second;
+    return true;
+}
+
+void MainViewController::toggleCapo(ScreenFretboard* view, const std::string& category,
+                                    const std::string& name, const std::string& showTitle,
+                                    const std::string& hideTitle) {
+    if (!view) return;
+    const bool visible = !view->capoVisible();
+    view->setCapoVisible(visible);
+    menu().setTitle(category, name, visible ? hideTitle : showTitle);
+    menu().setChecked("Fretboard", name, visible);
+    changed();
+}
+
+void MainViewController::toggleChordFingering() {
+    hub().setShowChordFingering(!hub().showChordFingering());
+    menu().setTitle("Fretboard", "Chord Fingering", hub().chordFingeringMenuTitle());
+    menu().setChecked("Fretboard", "Chord Fingering", hub().showChordFingering());
+    // The Scales screen shows no chord to redraw.
+    if (contextName() != "Scales" && currentChord_ && fretboard())
+        showChordOnFretboard(*fretboard(), *currentChord_);
+    refreshHighlights();
+    changed();
+}
+
+// --- show-notes mode
+
+std::string MainViewController::showNotesTitle(int mode) {
+    switch (mode) {
+        case 1:
+            return "Show All Fretboard Notes";
+        case 2:
+            return "Hide General Fretboard Notes";
+        default:
+            return "Show Key Fretboard Notes";
+    }
+}
+
+Glow MainViewController::showNotesGlow(int mode) {
+    switch (mode) {
+        case 1:
+            return Glow::Blue;
+        case 2:
+            return Glow::Green;
+        default:
+            return Glow::Plain;
+    }
+}
+
+void MainViewController::switchShowNotesMode() {
+    const int mode = (std::clamp<int>(hub().showNotesMode(), 0, 2) + 1) % 3;
+    hub().setShowNotesMode(mode);
+    updateShowNotesMode();
+    if (currentChord_ && fretboard()) showChordOnFretboard(*fretboard(), *currentChord_);
+    changed();
+}
+
+void MainViewController::updateShowNotesMode() {
+    const int mode = hub().showNotesMode();
+    menu().setTitle("Fretboard", "Fretboard Notes", showNotesTitle(mode));
+    menu().setChecked("Fretboard", "Fretboard Notes", mode > 0);
+    menu().setStatus("Fretboard", "Fretboard Notes", mode);
+    if (fretboard()) setFretboardDisplayMode(*fretboard());
+    refreshHighlights();
+    changed();
+}
+
+void MainViewController::setFretboardDisplayMode(ScreenFretboard& view) {
+    const int mode = hub().showNotesMode();
+    const int display = mode > 2 ? 0 : mode + 1;
+    if (view.clearFretboardMode() == display) return;
+    view.setClearFretboardMode(display);
+    view.clearNotes();
+    showOrHideNotes(view);
+}
+
+void MainViewController::showOrHideNotes(ScreenFretboard& view) {
+    const int mode = hub().showNotesMode();
+    if (mode != 0) {
+        const int key = hub().indexForNoteNamed(hub().currentKey());
+        const auto definition = hub().getChordTypeDefArray(hub().chordType());
+        if (key >= 0 && definition) view.showButtonsScaleDef(key, *definition);
+    }
+    toolbar_.notesHighlighted = mode != 0;
+}
+
+// --- playing
+
+std::shared_ptr<DovededAudioPlayer> MainViewController::currentPlayer() {
+    if (!players()) return nullptr;
+    const std::string instrument = hub().currentInstrument();
+    return players()->playerFor(hub().instrumentCatalogue().effectiveSoundIdentifier(instrument));
+}
+
+void MainViewController::playNotes(const std::vector<int>& frets, bool reverse,
+                                   ScreenFretboard& view, double delayMilliseconds) {
+    const int strings = view.numberOfStrings();
+    const auto player = currentPlayer();
+    const bool midi = hub().settings().midiMode();
+    std::vector<int> midiNotes;
+    std::optional<int> reference;
+    int position = 0;
+    const int count = static_cast<int>(frets.size());
+    for (int step = 0; step < count; ++step) {
+        const int string = reverse ? count - 1 - step : step;
+        if (string >= strings) continue;
+        const int fret = frets[static_cast<std::size_t>(string)];
+        int note = kNotPlayed;
+        if (fret <= kNotPlayed) {
+            view.setStringUnused(string);
+        } else {
+            note = view.openNoteForString(string) + fret;
+            if (player) {
+                NoteToBePlayed toPlay(note, string, &view);
+                if (delayMilliseconds > 0)
+                    player->scheduleNotetoBePlayed(toPlay, position * delayMilliseconds);
+                else
+                    player->playNote(toPlay);
+            }
+            if (midi) {
+                // Folded into the 23 semitones around the first note, so that a MIDI keyboard
+                // hears the chord as one voicing.
+                int folded = note;
+                if (!reference) {
+                    reference = note;
+                } else if (reverse) {
+                    while (folded < *reference - 11) folded += 12;
+                }
+                while (folded > *reference + 11) folded -= 12;
+                if (std::find(midiNotes.begin(), midiNotes.end(), folded) == midiNotes.end())
+                    midiNotes.push_back(folded);
+            }
+        }
+        view.setChosenNote(string, note);
+        ++position;
+    }
+    if (midi && players() && !midiNotes.empty()) {
+        const auto piano = players()->playerFor("Piano");
+        for (int n : midiNotes) piano->playNoteToMidi(n);
+    }
+}
+
+void MainViewController::playChord(const std::vector<int>& frets, bool reverse) {
+    if (fretboard()) playChord(frets, reverse, *fretboard(), kStrumMilliseconds);
+}
+
+void MainViewController::playChord(const std::vector<int>& frets, bool reverse,
+                                   ScreenFretboard& view, double delayMilliseconds) {
+    resetSelectedNotes();
+    for (std::size_t i = 0; i < frets.size() && i < selectedNotes_.size(); ++i)
+        selectedNotes_[i] = frets[i];
+    currentChord_ = frets;
+    playNotes(frets, reverse, view, delayMilliseconds);
+    showChordOnFretboard(view, frets);
+    view.resetOrigin();
+    changed();
+}
+
+void MainViewController::playChordWithoutFretUpdate(const std::vector<int>& frets, bool reverse,
+                                                    ScreenFretboard& view,
+                                                    double delayMilliseconds) {
+    resetSelectedNotes();
+    for (std::size_t i = 0; i < frets.size() && i < selectedNotes_.size(); ++i)
+        selectedNotes_[i] = frets[i];
+    playNotes(frets, reverse, view, delayMilliseconds);
+}
+
+void MainViewController::showChordOnFretboard(ScreenFretboard& view,
+                                              const std::vector<int>& frets) {
+    if (hub().showChordFingering())
+        view.showFingerPositions(frets);
+    else
+        view.showNotePositions(frets);
+}
+
+void MainViewController::stopAllNotesPlaying() {
+    if (auto player = currentPlayer()) player->stopAllNotes();
+}
+
+void MainViewController::resetSelectedNotes() {
+    selectedNotes_.assign(kSelectedNoteSlots, kNotPlayed);
+}
+
+// --- ticks
+
+void MainViewController::noteTick() {
+    if (metronomeRunning()) return;
+    if (fretboard()) fretboard()->playNextNoteDirection();
+}
+
+void MainViewController::metronomeTick(int beatKind) {
+    if (beatKind == 3) return;  // a silent beat
+    if (fretboard()) fretboard()->playNextNoteDirection();
+}
+
+// --- piano and fretboard input
+
+void MainViewController::keyBoardKeyDown(int note) {
+    selectedKeys_.insert(note);
+    if (chordDetectorOn_ && selectedKeys_.size() > 1) updateDetectorText();
+}
+
+void MainViewController::keyBoardKeyUp(int note) {
+    selectedKeys_.erase(note);
+}
+
+void MainViewController::playKeyboardNote(int note) {
+    selectedKeys_.insert(note);
+    if (chordDetectorOn_) updateDetectorText();
+    if (!players()) return;
+    if (auto player = currentPlayer()) player->playNoteToMidi(note);
+    players()->playerFor("Piano")->playSoundByNote(note);
+}
+
+void MainViewController::selectedNoteOnFretboard(int string, int note) {
+    if (!chordDetectorOn_ || !fretboard()) return;
+    if (string < 0 || string >= static_cast<int>(selectedNotes_.size())) return;
+    selectedNotes_[static_cast<std::size_t>(string)] =
+        note <= kNotPlayed ? kNotPlayed : note - fretboard()->openNoteForString(string);
+    updateDetectorText();
+}
+
+void MainViewController::setChordDetectorOn(bool on) {
+    chordDetectorOn_ = on;
+}
+
+// --- octave and keyboard
+
+void MainViewController::stepOctave(int tag) {
+    if (tag != 1 && tag != -1) return;
+    octave_ = std::clamp(octave_ + tag, -4, 4);
+    toolbar_.octaveText = octaveText(octave_);
+    changed();
+}
+
+std::string MainViewController::octaveText(int octave) {
+    if (octave > 0) return "+" + std::to_string(octave);
+    if (octave < 0) return std::to_string(octave);
+    return "";
+}
+
+bool MainViewController::keyPressed(int usage, bool textFieldHasFocus) {
+    if (textFieldHasFocus || !root()) return false;
+    if (usage == kRightArrowUsage) {
+        root()->selectNextIndex();
+        return true;
+    }
+    if (usage == kLeftArrowUsage) {
+        root()->selectPreviousIndex();
+        return true;
+    }
+    return false;
+}
+
+// --- popovers
+
+bool MainViewController::showing(Popover popover) const {
+    return shown_.count(popover) != 0;
+}
+
+void MainViewController::setShowing(Popover popover, bool shown) {
+    if (shown)
+        shown_.insert(popover);
+    else
+        shown_.erase(popover);
+}
+
+bool MainViewController::metronomeRunning() const {
+    return deps_.hub.metronomeModel().playing();
+}
+
+void MainViewController::togglePopover(Popover popover) {
+    if (showing(popover)) {
+        popoverDismissedByUser(popover);
+        return;
+    }
+    if (popover == Popover::Tuner) {
+        // The tuner listens; a clicking metronome would be all it hears.
+        hub().metronomeModel().stop();
+        setShowing(Popover::Metronome, false);
+    }
+    if (popover == Popover::InstrumentChooser) setShowing(Popover::StringTuner, false);
+    setShowing(popover, true);
+    refreshHighlights();
+    changed();
+}
+
+void MainViewController::popoverDismissedByUser(Popover popover) {
+    if (popover == Popover::Metronome && showing(popover))
+        hub().metronomeModel().setMinimised(true);
+    setShowing(popover, false);
+    refreshHighlights();
+    changed();
+}
+
+void MainViewController::showInstrumentChooser(int slot) {
+    chooserSlot_ = slot == 2 ? 2 : 1;
+    togglePopover(Popover::InstrumentChooser);
+}
+
+void MainViewController::instrumentSelected(const std::string& name, int slot) {
+    if (slot == 2) {
+        hub().settings().setCurrentInstrument2(name);
+        applyInstrumentToMenu(2, name == "Piano");
+    } else {
+        hub().settings().setCurrentInstrument(name);
+        hub().setCurrentInstrument(name);
+        toolbar_.instrumentName = hub().currentInstrument();
+        applyInstrumentToMenu(1, hub().pianoMode());
+    }
+    setChordDetectorOn(false);
+    setShowing(Popover::InstrumentChooser, false);
+    refresh();
+    resetSelectedNotes();
+    changed();
+}
+
+void MainViewController::applyInstrumentToMenu(int slot, bool piano) {
+    // A piano has neither capo nor strings to tune.
+    if (slot == 2) {
+        menu().setEnabled("Comparison", "Instrument 2 Capo", !piano);
+        menu().setEnabled("Comparison", "String Tuning Instrument 2", !piano);
+    } else {
+        menu().setEnabled("Fretboard", "Capo", !piano);
+        menu().setEnabled("Fretboard", "String Tuning", !piano);
+    }
+    menu().updateMenus();
+}
+
+void MainViewController::instrumentSelectionCancelled() {
+    setShowing(Popover::InstrumentChooser, false);
+    refreshHighlights();
+    changed();
+}
+
+void MainViewController::showHelp() {
+    helpContext_.clear();
+    setShowing(Popover::Help, true);
+    changed();
+}
+
+void MainViewController::showHelpForItem(const std::string& page) {
+    helpContext_ = page;
+    setShowing(Popover::Help, true);
+    changed();
+}
+
+std::string MainViewController::helpPage() const {
+    return helpContext_.empty() ? deps_.hub.context() : helpContext_;
+}
+
+void MainViewController::updateSettings() {
+    setShowing(Popover::Settings, false);
+    refresh();
+    if (fretboard()) setFretboardDisplayMode(*fretboard());
+    changed();
+}
+
+void MainViewController::setShowingMetronome(bool v) {
+    setShowing(Popover::Metronome, v);
+    refreshHighlights();
+    changed();
+}
+
+void MainViewController::setShowingInstrumentTuner(bool v) {
+    setShowing(Popover::Tuner, v);
+    refreshHighlights();
+    changed();
+}
+
+void MainViewController::setShowingInstruments(bool v) {
+    setShowing(Popover::InstrumentChooser, v);
+    refreshHighlights();
+    changed();
+}
+
+void MainViewController::refreshHighlights() {
+    const int mode = hub().showNotesMode();
+    toolbar_.settingsHighlighted = showing(Popover::Settings);
+    // Minimised, the metronome's button stays lit while it plays.
+    toolbar_.metronomeHighlighted = showing(Popover::Metronome) || metronomeRunning();
+    toolbar_.tunerHighlighted = showing(Popover::Tuner);
+    toolbar_.instrumentHighlighted = showing(Popover::InstrumentChooser);
+    toolbar_.tuningHighlighted = showing(Popover::StringTuner) || hub().alternateTuning();
+    toolbar_.fingeringHighlighted = hub().showChordFingering();
+    toolbar_.notesHighlighted = mode > 0;
+    toolbar_.notesGlow = showNotesGlow(mode);
+    toolbar_.fretlightHighlighted = showing(Popover::FretlightConfig);
+    toolbar_.scaleTableHighlighted = showing(Popover::ScaleTable);
+    toolbar_.instrumentListHighlighted = showing(Popover::InstrumentList);
+    toolbar_.octaveText = octaveText(octave_);
+}
+
+void MainViewController::changed() {
+    if (listener_) listener_();
+}
+
+}  // namespace doveded
