@@ -176,7 +176,6 @@ void BluetoothFretlightService::writeNow(const FrameReference& frame) {
                                           [self, frame] { self->writeNow(frame); });
         return;
     }
-    lastWriteRan_ = now;
     std::optional<BleCharacteristic> characteristic;
     {
         std::lock_guard lock(writeMutex_);
@@ -192,6 +191,8 @@ void BluetoothFretlightService::writeNow(const FrameReference& frame) {
         error = p->writeValue(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
                               *characteristic, WriteType::WithoutResponse);
     }
+    // Counted from the write's end, so that a thread paused inside it cannot squeeze the gap.
+    lastWriteRan_ = host_.platform().clock().now();
     if (error) {
         ++writeFailures_;
         // Said once per run of failures, not 60 times a second.
