@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
 #include <cstdio>
@@ -11,10 +12,14 @@
 #include <memory>
 #include <string>
 
+#include "app/app_controller.h"
 #include "app/qt_main_queue.h"
+#include "fretlight/qt/qt_ble_central.h"
+#include "midi/midi_connection.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "store/doveded_shared_data.h"
+#include "tuner/qt/shared_audio_controller.h"
 
 namespace {
 
@@ -36,6 +41,24 @@ std::pair<long, long> residentKb() {
     return {rss, hwm};
 }
 
+// What each activation of the main window records: a requested reset of every stored value
+// first, then the version stamp, the first-open date and the session count.
+void recordActivation(doveded::KeyValueStore& defaults) {
+    if (defaults.boolean("RESET_APP_KEY").value_or(false)) {
+        defaults.set("RESET_APP_KEY", doveded::Value(false));
+        defaults.removePersistentDomain();
+    }
+    defaults.set("version_preference", doveded::Value(std::string(DOVEDED_VERSION)));
+    defaults.set("build_preference", doveded::Value(std::string()));
+    if (!defaults.object("FirstOpen"))
+        defaults.set("FirstOpen",
+                     doveded::Value(doveded::Value::Date{static_cast<double>(std::time(nullptr))}));
+    defaults.set(
+        "AppSessionCount",
+        doveded::Value(static_cast<int>(defaults.integer("AppSessionCount").value_or(0) + 1)));
+    defaults.synchronize();
+}
+
 }  // namespace
 
 namespace doveded {
@@ -48,6 +71,11 @@ int runApplication(int argc, char** argv) {
     const QStringList args = app.arguments();
     const bool quitAfterFirstFrame = args.contains("--quit-after-first-frame");
     const bool reportStartup = args.contains("--report-startup");
+    // Runs this long and quits (for measuring the idle program).
+    const int quitAfterIndex = static_cast<int>(args.indexOf("--quit-after-seconds"));
+    if (quitAfterIndex >= 0 && quitAfterIndex + 1 < args.size())
+        QTimer::singleShot(static_cast<int>(args.at(quitAfterIndex + 1).toDouble() * 1000.0), &app,
+                           &QCoreApplication::quit);
 
     doveded::SteadyClock queueClock;
     auto platform = std::make_unique<doveded::SystemPlatform>(
@@ -55,15 +83,30 @@ int runApplication(int argc, char** argv) {
     doveded::DovededSharedData::installSharedPlatform(platform.get());
     auto& hub = doveded::DovededSharedData::sharedInstance();
 
-    QQmlApplicationEngine engine;
-    engine.rootContext()->setContextProperty("appVersion", QStringLiteral(DOVEDED_VERSION));
-    QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-        [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Main.qml")));
-    if (engine.rootObjects().isEmpty()) return 1;
+    recordActivation(hub.platform().defaults());
+    // A reset erased the stored values the settings were loaded from.
+    hub.settings().load();
 
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    // Our components style every control themselves; the Basic style lets them.
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    doveded::AppController::Options options;
+    options.version = QStringLiteral(DOVEDED_VERSION);
+    options.audio = [&hub]() -> doveded::AudioController& {
+        return doveded::sharedAudioController(hub.queueMain());
+    };
+    options.bluetooth = doveded::qtBleCentralFactory();
+    options.midiBackends = [] { return doveded::MidiConnection::systemBackends("Doveded"); };
+    auto controller = std::make_unique<doveded::AppController>(hub, std::move(options));
+
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    engine->rootContext()->setContextProperty("app", controller.get());
+    QObject::connect(
+        engine.get(), &QQmlApplicationEngine::objectCreationFailed, &app,
+        [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    engine->load(QUrl(QStringLiteral("qrc:/Main.qml")));
+    if (engine->rootObjects().isEmpty()) return 1;
+
+    auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());
     if (window) {
         QObject::connect(
             window, &QQuickWindow::frameSwapped, &app,
@@ -80,6 +123,10 @@ int runApplication(int argc, char** argv) {
     }
 
     int status = app.exec();
+    // The windows go before the models they show, and those before the hub.
+    engine.reset();
+    controller.reset();
+    doveded::destroySharedAudioController();
     hub.stopDisplayLink();
     hub.platform().defaults().synchronize();
     doveded::DovededSharedData::destroySharedInstance();

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "fretlight/ble_central.h"
+
+namespace doveded {
+
+class AudioController;
+class DovededSharedData;
+class FretlightConfigScreen;
+class HelpModel;
+class LeDiscovery;
+class MetronomeScreen;
+class MIDI;
+class MidiBackend;
+class SettingsScreen;
+class TunerScreen;
+
+// What the windows bind to: the tab list and title of the main window, the one-of-each rule of
+// the secondary windows, the menu's commands, the colour scheme, and the models of the tool
+// screens. It owns the services the hub does not (yet) hold: the guitar link's discovery and
+// the MIDI output object.
+class AppController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY windowTitleChanged)
+    Q_PROPERTY(QStringList screens READ screens NOTIFY screensChanged)
+    Q_PROPERTY(int currentIndex READ currentIndex WRITE selectTabBarView NOTIFY currentIndexChanged)
+    Q_PROPERTY(bool tabBarVisible READ tabBarVisible NOTIFY screensChanged)
+    Q_PROPERTY(bool tunerShowing READ tunerShowing NOTIFY showingChanged)
+    Q_PROPERTY(bool metronomeShowing READ metronomeShowing NOTIFY showingChanged)
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
+    Q_PROPERTY(QVariantList menuItems READ menuItems NOTIFY menuChanged)
+    Q_PROPERTY(QString version READ version CONSTANT)
+    Q_PROPERTY(QObject* settings READ settingsObject CONSTANT)
+    Q_PROPERTY(QObject* tuner READ tunerObject CONSTANT)
+    Q_PROPERTY(QObject* metronome READ metronomeObject CONSTANT)
+    Q_PROPERTY(QObject* fretlight READ fretlightObject CONSTANT)
+    Q_PROPERTY(QObject* help READ helpObject CONSTANT)
+
+  public:
+    struct Options {
+        QString version;
+        // The tuner's capture controller, made when the tuner is first shown.
+        std::function<AudioController&()> audio;
+        // Bluetooth LE centrals; empty for a machine without them.
+        BleCentralFactory bluetooth;
+        // The MIDI systems to send to, asked for when MIDI output is first needed.
+        std::function<std::vector<std::unique_ptr<MidiBackend>>()> midiBackends;
+    };
+
+    AppController(DovededSharedData& hub, Options options, QObject* parent = nullptr);
+    ~AppController() override;
+
+    QString windowTitle() const { return title_; }
+    QStringList screens() const { return screens_; }
+    int currentIndex() const { return currentIndex_; }
+    bool tabBarVisible() const { return screens_.size() > 1; }
+    bool tunerShowing() const { return tunerShowing_; }
+    bool metronomeShowing() const { return metronomeShowing_; }
+    bool dark() const { return dark_; }
+    void setDark(bool dark);
+    QVariantList menuItems() const;
+    QString version() const { return version_; }
+
+    // The feature screens, in tab order, as they come to exist.
+    void setScreens(QStringList screens);
+    Q_INVOKABLE void selectTabBarView(int index);
+    Q_INVOKABLE void selectNextIndex();
+    Q_INVOKABLE void selectPreviousIndex();
+    // "Doveded-" and the hub's context.
+    Q_INVOKABLE void setSceneTitle();
+
+    // One tuner and one metronome window at a time: false when one is already open.
+    Q_INVOKABLE bool openTunerWindow();
+    Q_INVOKABLE void tunerWindowClosed();
+    Q_INVOKABLE bool openMetronomeWindow();
+    Q_INVOKABLE void metronomeWindowClosed();
+
+    // A menu command ("tuner", "metronome", "settings", "fretlight", "help", "dark",
+    // "nextTab", "previousTab", "quit"); false for one it does not know.
+    Q_INVOKABLE bool runCommand(const QString& command);
+    // Opens the help window on a "help:anchor=" topic.
+    Q_INVOKABLE void showHelp(const QString& topic);
+
+    SettingsScreen& settingsScreen() { return *settings_; }
+    TunerScreen& tunerScreen() { return *tuner_; }
+    MetronomeScreen& metronomeScreen() { return *metronome_; }
+    FretlightConfigScreen& fretlightScreen() { return *fretlight_; }
+    HelpModel& helpModel() { return *help_; }
+    // The MIDI output object, made on first request.
+    MIDI& midi();
+    void enableMidi(bool on);
+
+    QObject* settingsObject() const;
+    QObject* tunerObject() const;
+    QObject* metronomeObject() const;
+    QObject* fretlightObject() const;
+    QObject* helpObject() const;
+
+  signals:
+    void windowTitleChanged();
+    void screensChanged();
+    void currentIndexChanged();
+    void showingChanged();
+    void darkChanged();
+    void menuChanged();
+    // The windows and popovers the views open.
+    void tunerRequested();
+    void metronomeRequested();
+    void settingsRequested();
+    void fretlightRequested();
+    void helpRequested();
+    void quitRequested();
+
+  private:
+    DovededSharedData& hub_;
+    Options options_;
+    QString version_;
+    QString title_;
+    QStringList screens_;
+    int currentIndex_ = 0;
+    bool tunerShowing_ = false;
+    bool metronomeShowing_ = false;
+    bool dark_ = true;
+    std::unique_ptr<LeDiscovery> discovery_;
+    std::unique_ptr<MIDI> midi_;
+    std::unique_ptr<SettingsScreen> settings_;
+    std::unique_ptr<TunerScreen> tuner_;
+    std::unique_ptr<MetronomeScreen> metronome_;
+    std::unique_ptr<FretlightConfigScreen> fretlight_;
+    std::unique_ptr<HelpModel> help_;
+};
+
+}  // namespace doveded

@@ -1,0 +1,310 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Window
+import "components"
+
+// The main window: the menu bar, the tool bar with the hamburger menu, the tabs of the feature
+// screens (the bar hidden with one screen or none), the popovers, and the secondary windows.
+// Closing it ends the program.
+ApplicationWindow {
+    id: root
+    width: 1024
+    height: 720
+    minimumWidth: 640
+    minimumHeight: 480
+    visible: true
+    title: app.windowTitle
+    color: Theme.background
+
+    property var tunerWindow: null
+    property var metronomeWindow: null
+    property var helpWindow: null
+
+    Binding { target: Theme; property: "dark"; value: app.dark }
+
+    onClosing: Qt.quit()
+
+    function openTuner() {
+        if (app.openTunerWindow()) {
+            tunerWindow = tunerWindowComponent.createObject(null, { model: app.tuner })
+            tunerWindow.show()
+        } else if (tunerWindow) {
+            tunerWindow.raise()
+            tunerWindow.requestActivate()
+        }
+    }
+    function openMetronome() {
+        if (app.openMetronomeWindow()) {
+            metronomeWindow = metronomeWindowComponent.createObject(null, { model: app.metronome })
+            metronomeWindow.show()
+        } else if (metronomeWindow) {
+            metronomeWindow.raise()
+            metronomeWindow.requestActivate()
+        }
+    }
+    function openHelp() {
+        if (!helpWindow) helpWindow = helpWindowComponent.createObject(null, { model: app.help })
+        helpWindow.show()
+        helpWindow.raise()
+    }
+
+    Connections {
+        target: app
+        function onTunerRequested() { root.openTuner() }
+        function onMetronomeRequested() { root.openMetronome() }
+        function onSettingsRequested() { settingsPopover.open() }
+        function onFretlightRequested() { fretlightPopover.open() }
+        function onHelpRequested() { root.openHelp() }
+        function onQuitRequested() { root.close() }
+    }
+
+    Component {
+        id: tunerWindowComponent
+        TunerWindow {
+            onClosing: {
+                app.tunerWindowClosed()
+                root.tunerWindow = null
+                destroy()
+            }
+        }
+    }
+    Component {
+        id: metronomeWindowComponent
+        MetronomeWindow {
+            onClosing: {
+                app.metronomeWindowClosed()
+                root.metronomeWindow = null
+                destroy()
+            }
+        }
+    }
+    Component {
+        id: helpWindowComponent
+        HelpWindow {}
+    }
+
+    menuBar: MenuBar {
+        id: menuBar
+        objectName: "menuBar"
+        background: Rectangle { color: Theme.backgroundTop }
+        delegate: MenuBarItem {
+            id: menuBarItem
+            contentItem: Text {
+                text: menuBarItem.text
+                color: Theme.text
+                font.pixelSize: 14
+            }
+            background: Rectangle {
+                color: menuBarItem.highlighted ? Theme.panelRaised : "transparent"
+                radius: 4
+            }
+        }
+        Menu {
+            title: qsTr("&Tools")
+            Action { text: qsTr("&Tuner"); shortcut: "Ctrl+T"; onTriggered: app.runCommand("tuner") }
+            Action { text: qsTr("&Metronome"); shortcut: "Ctrl+M"; onTriggered: app.runCommand("metronome") }
+            MenuSeparator {}
+            Action { text: qsTr("&Quit"); shortcut: "Ctrl+Q"; onTriggered: app.runCommand("quit") }
+        }
+        Menu {
+            title: qsTr("&View")
+            Action { text: qsTr("&Next Screen"); shortcut: "Ctrl+]"; enabled: app.tabBarVisible; onTriggered: app.runCommand("nextTab") }
+            Action { text: qsTr("&Previous Screen"); shortcut: "Ctrl+["; enabled: app.tabBarVisible; onTriggered: app.runCommand("previousTab") }
+            Action { text: qsTr("&Dark Colours"); shortcut: "Ctrl+D"; checkable: true; checked: app.dark; onTriggered: app.runCommand("dark") }
+        }
+        Menu {
+            title: qsTr("&Settings")
+            Action { text: qsTr("&Settings…"); shortcut: "Ctrl+,"; onTriggered: app.runCommand("settings") }
+            Action { text: qsTr("&Fretlight Guitar…"); shortcut: "Ctrl+L"; onTriggered: app.runCommand("fretlight") }
+        }
+        Menu {
+            title: qsTr("&Help")
+            Action { text: qsTr("Doveded &Help"); shortcut: "F1"; onTriggered: app.runCommand("help") }
+        }
+    }
+
+    header: Rectangle {
+        height: 58
+        gradient: Gradient {
+            GradientStop { position: 0; color: Theme.backgroundTop }
+            GradientStop { position: 1; color: Theme.background }
+        }
+        Row {
+            anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
+            spacing: 10
+            GlowButton {
+                id: hamburgerButton
+                objectName: "hamburger"
+                width: 46; height: 42
+                text: "☰"; fontSize: 20
+                onClicked: hamburger.opened ? hamburger.close() : hamburger.open()
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Doveded"
+                color: Theme.text
+                font.pixelSize: 22
+                font.bold: true
+                font.letterSpacing: 1
+            }
+        }
+        Row {
+            anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
+            spacing: 8
+            GlowButton { objectName: "toolTuner"; text: qsTr("Tuner"); glow: app.tunerShowing ? "blue" : ""; onClicked: app.runCommand("tuner") }
+            GlowButton { objectName: "toolMetronome"; text: qsTr("Metronome"); glow: app.metronomeShowing ? "blue" : ""; onClicked: app.runCommand("metronome") }
+            GlowButton { objectName: "toolSettings"; text: qsTr("Settings"); onClicked: app.runCommand("settings") }
+            GlowButton { objectName: "toolFretlight"; text: qsTr("Fretlight"); onClicked: app.runCommand("fretlight") }
+            GlowButton { objectName: "toolHelp"; width: 42; text: "?"; onClicked: app.runCommand("help") }
+        }
+    }
+
+    footer: TabBar {
+        id: tabBar
+        objectName: "tabBar"
+        visible: app.tabBarVisible
+        currentIndex: app.currentIndex
+        onCurrentIndexChanged: app.selectTabBarView(currentIndex)
+        background: Rectangle { color: "#000000" }
+        Repeater {
+            model: app.screens
+            TabButton {
+                text: modelData
+                contentItem: Text {
+                    text: modelData
+                    horizontalAlignment: Text.AlignHCenter
+                    color: index === app.currentIndex ? Theme.heading : "#c0c0c0"
+                    font.pixelSize: 14
+                }
+                background: Rectangle { color: "transparent" }
+            }
+        }
+    }
+
+    // The feature screens arrive as tabs; until one is there the window greets the player with
+    // the tools.
+    Item {
+        id: content
+        objectName: "content"
+        anchors.fill: parent
+        focus: true
+        Keys.onLeftPressed: app.selectPreviousIndex()
+        Keys.onRightPressed: app.selectNextIndex()
+
+        Column {
+            anchors.centerIn: parent
+            spacing: 22
+            visible: app.screens.length === 0
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Doveded"
+                color: Theme.text
+                font.pixelSize: 44
+                font.bold: true
+                font.letterSpacing: 3
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: qsTr("Chords, scales and practice tools for fretted instruments")
+                color: Theme.subtleText
+                font.pixelSize: 16
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 18
+                Repeater {
+                    model: [
+                        { title: qsTr("Tuner"), glyph: "♪", command: "tuner" },
+                        { title: qsTr("Metronome"), glyph: "♩", command: "metronome" },
+                        { title: qsTr("Fretlight"), glyph: "✦", command: "fretlight" },
+                        { title: qsTr("Settings"), glyph: "⚙", command: "settings" }
+                    ]
+                    Rectangle {
+                        objectName: "tile_" + modelData.command
+                        width: 150; height: 150
+                        radius: 22
+                        color: tileArea.pressed ? Theme.panelRaised : Theme.panel
+                        border.color: Theme.border
+                        Column {
+                            anchors.centerIn: parent
+                            spacing: 8
+                            Text {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: modelData.glyph
+                                color: Theme.heading
+                                font.pixelSize: 48
+                            }
+                            Text {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: modelData.title
+                                color: Theme.text
+                                font.pixelSize: 16
+                                font.bold: true
+                            }
+                        }
+                        MouseArea {
+                            id: tileArea
+                            anchors.fill: parent
+                            onClicked: app.runCommand(modelData.command)
+                        }
+                    }
+                }
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: qsTr("Version %1").arg(app.version)
+                color: Theme.subtleText
+                font.pixelSize: 13
+            }
+        }
+    }
+
+    HamburgerMenu {
+        id: hamburger
+        objectName: "hamburgerMenu"
+        x: 10
+        y: 4
+        items: app.menuItems
+        onChosen: (command) => app.runCommand(command)
+    }
+
+    Popover {
+        id: settingsPopover
+        objectName: "settingsPopover"
+        title: qsTr("Settings")
+        helpTopic: "settings"
+        onHelpClicked: (topic) => app.showHelp("help:anchor=" + topic)
+        Loader {
+            anchors.fill: parent
+            active: settingsPopover.opened || settingsPopover.visible
+            sourceComponent: SettingsView {
+                model: app.settings
+            }
+        }
+        Connections {
+            target: app.settings
+            function onClosed() { settingsPopover.close() }
+        }
+    }
+
+    Popover {
+        id: fretlightPopover
+        objectName: "fretlightPopover"
+        title: qsTr("Fretlight Guitar")
+        helpTopic: "fretlight"
+        width: Math.min(root.width - 40, 480)
+        height: Math.min(root.height - 40, 520)
+        onHelpClicked: (topic) => app.showHelp("help:anchor=" + topic)
+        Loader {
+            anchors.fill: parent
+            active: fretlightPopover.visible
+            sourceComponent: FretlightConfigView {
+                model: app.fretlight
+            }
+        }
+        Connections {
+            target: app.fretlight
+            function onClosed() { fretlightPopover.close() }
+        }
+    }
+}
