@@ -54,6 +54,22 @@ struct SwingLight {
 // and the swinging light, for the window to bind to. It drives the hub's engine, which keeps
 // clicking when the popover closes. Main thread only; preset saves run on a serial background
 // queue of its own and hand their results back to the main queue.
+//
+// How a window uses it:
+// - Create it when the popover opens (it loads the remembered preset unless the engine is
+//   playing), call viewWillAppear() when shown and viewWillDisappear() when hidden (which saves
+//   the presets and tells the owner minimiseMetronomePopover).
+// - Set a change handler; it is called on the main thread after every change with the part of
+//   the screen to redraw, which the window then reads back through the getters below. Nothing
+//   is pushed to the window otherwise.
+// - Forward the controls: the + and − buttons (taps and long-press gestures), the tempo display
+//   tap (resetBPM), the two sliders with their raw values (snapping is done here), play, stop,
+//   close, minimise, the volume slider, taps on beat lights (tapLight) and the preset table
+//   (loadPreset on selection, deletePresetRow on swipe deletion).
+// - The add and update buttons raise prompt(); the window shows it as an alert with one text
+//   field and answers with answerPrompt(ok, text).
+// - The swinging light is described by swingLight(): on Change::Swing the window animates the
+//   light from `from` to `x` over `duration` seconds (or puts it at `x` when not swinging).
 class MetronomeViewController {
   public:
     static constexpr int kMinBPM = 20;
@@ -86,16 +102,23 @@ class MetronomeViewController {
     void viewWillAppear();
     void viewWillDisappear();
 
-    // --- tempo
+    // --- tempo (kept within kMinBPM to kMaxBPM)
+    // The screen's tempo, shared by every screen instance: what the display shows and a saved
+    // preset takes.
     int tempo() const;
     std::string tempoText() const { return std::to_string(tempo()); }
+    // The tempo's name ("Allegro" …) for the label under the display.
     std::string tempoName() const;
+    // +1 and −1; a change the limits clamp away does nothing.
     void increaseBPM();
     void decreaseBPM();
+    // Holding a button: Began repeats the change every 0.1 s, every 0.05 s after 2 s; Ended,
+    // Cancelled or Failed stops, and a playing engine restarts its bar on beat 0.
     void longPressPlus(GestureState state);
     void longPressMinus(GestureState state);
     // A tap on the tempo display.
     void resetBPM() { setBPM(120); }
+    // Sets the screen's and the engine's tempo; a running metronome starts a new bar at once.
     void setBPM(int bpm);
     bool plusHighlighted() const { return holding_ > 0; }
     bool minusHighlighted() const { return holding_ < 0; }
@@ -103,6 +126,8 @@ class MetronomeViewController {
     double repeatInterval() const { return repeatInterval_; }
 
     // --- time signature
+    // The sliders' raw values: beats per bar (kMinBeatsPerBar to kMaxBeatsPerBar) and log2 of
+    // the note value (0 to kMaxNoteSlider), rounded half up.
     void changeBeatsPerBar(double sliderValue);
     void changeNoteDuration(double sliderValue);
     void setBeatsPerBar(int beats);
@@ -150,6 +175,8 @@ class MetronomeViewController {
     const StoredPreset* currentManagedPreset() const;
 
     // --- beats and the swinging light
+    // The handlers of the engine's beat and swing notifications (observed between
+    // viewWillAppear and viewWillDisappear).
     void updateBeat();
     void updateAnimation();
     void setBeat(int beat);
@@ -157,6 +184,7 @@ class MetronomeViewController {
     void tapLight(int index);
     const TickView& tickView() const { return tickView_; }
     void setTickViewWidth(double width) { tickView_.setWidth(width); }
+    // The running beat as "%d" (1-based), empty when stopped.
     const std::string& beatLabel() const { return beatLabel_; }
     const SwingLight& swingLight() const { return swing_; }
 
