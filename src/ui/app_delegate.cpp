@@ -65,9 +65,15 @@ AppDelegate::AppDelegate(DovededSharedData& hub, RootController& root, MenuContr
       wallClock_([] {
           using namespace std::chrono;
           return duration<double>(system_clock::now().time_since_epoch()).count();
-      }) {}
+      }) {
+    hub_.setShowChordFingeringHook([&menu = menu_](const std::string& title) {
+        menu.setTitle("Fretboard", "Chord Fingering", title);
+    });
+}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() {
+    hub_.setShowChordFingeringHook({});
+}
 
 // --- launch
 

@@ -35,11 +35,15 @@ struct AppLinks {
 // event members as its windows come and go. Main thread only.
 class AppDelegate {
   public:
+    static constexpr const char* kTunerTitle = "Instrument Tuner";
+    static constexpr const char* kInstrumentSelectionTitle = "Instrument Selection";
+    static constexpr const char* kMetronomeTitle = "Metromome";
+
     // Opens a link; answers whether it could. Set by the window layer.
     using LinkOpener = std::function<bool(const std::string& url)>;
 
     // hub: the process's hub; root and menu: the tab controller and the menu registry, which
-    // live as long as this.
+    // live as long as this. Installs the hub's hook that retitles "Chord Fingering".
     AppDelegate(DovededSharedData& hub, RootController& root, MenuController& menu, AppInfo info,
                 AppLinks links = {});
     ~AppDelegate();
@@ -71,19 +75,21 @@ class AppDelegate {
     int disconnectMainScene();
     bool mainSceneConnected() const { return mainConnected_; }
 
-    // --- the tuner window: connect answers whether the window is the one tuner (and is titled
-    // "Instrument Tuner"); otherwise it stays untitled and the flags keep their values.
+    // --- the tuner window: connect answers whether the window is the one tuner (the caller then
+    // titles it kTunerTitle); otherwise it stays untitled and the flags keep their values.
     bool connectTunerScene();
     void tunerSceneWillResignActive();
     void disconnectTunerScene();
 
     // --- the instrument selection window: connect answers false when one is already open; the
-    // caller then destroys the new window at once. onClose: the window's notifyOfClose.
+    // caller then destroys the new window at once; otherwise it titles it
+    // kInstrumentSelectionTitle. onClose: the window's notifyOfClose.
     bool connectInstrumentSelectionScene(std::function<void()> onClose = {});
     void instrumentSelectionSceneWillResignActive();
     void disconnectInstrumentSelectionScene();
 
-    // --- the metronome window ("Metromome"): connect answers whether this is the one.
+    // --- the metronome window: connect answers whether this is the one (titled
+    // kMetronomeTitle).
     bool connectMetronomeScene();
     void metronomeSceneDidBecomeActive();
     void metronomeSceneWillResignActive();

@@ -22,7 +22,11 @@ const std::vector<RootController::TabDefinition>& RootController::tabTable() {
 RootController::RootController(DovededSharedData& hub) : hub_(hub) {}
 
 RootController::~RootController() {
-    // The screens go before the map and the callbacks they might reach.
+    clearTabs();
+}
+
+void RootController::clearTabs() {
+    selected_.reset();
     tabs_.clear();
     screens_.clear();
 }

@@ -54,6 +54,9 @@ class RootController {
     // registering each under its identifier at the next index. Nothing is selected yet.
     void buildTabList();
 
+    // Drops every screen without the disappear steps (shutting down).
+    void clearTabs();
+
     const std::vector<Tab>& tabs() const { return tabs_; }
     // With one screen or none the tab bar is not shown.
     bool tabBarHidden() const { return tabs_.size() <= 1; }

@@ -3,6 +3,7 @@
 
 #include "metronome/metronome_model.h"
 #include "platform/property_list.h"
+#include "ui/app_frame.h"
 #include "ui/ui_test_support.h"
 
 namespace doveded {
@@ -387,6 +388,46 @@ TEST_F(CommandTest, HelpCommandsOpenTheirLinksAndTopicsBecomeAnchors) {
     frame.app.specificHelp("Fretboard#Game");
     EXPECT_THAT(opened, ElementsAre("help:anchor=Overview", "help:anchor=Overview",
                                     "help:anchor=Overview"));
+}
+
+}  // namespace
+}  // namespace doveded
+
+namespace doveded {
+namespace {
+
+TEST(AppFrameTest, TheBaseScreenStandsAloneAndTheFrameIsWiredToTheHub) {
+    testing::TempDir dir;
+    TestPlatform platform{
+        Paths{testing::resourcesFolder(), dir / "config", dir / "data", dir / "docs"}};
+    DovededSharedData hub(platform);
+    testing::FakeFretboard fretboard(platform.clock());
+    AppFrame::Options options;
+    options.info = AppInfo{"1.0", "", "org.doveded.Doveded"};
+    options.engine.output.live = false;
+    options.engine.resources = testing::resourcesFolder();
+    AppFrame frame(hub, std::move(options));
+    frame.registerChordsScreen(&fretboard, nullptr);
+    ASSERT_TRUE(frame.app().connectMainScene([](const std::string&) {}));
+    frame.root().viewWillAppear();
+    ASSERT_EQ(frame.root().tabs().size(), 1u);
+    EXPECT_TRUE(frame.root().tabBarHidden());
+    EXPECT_EQ(frame.root().sceneTitle(), "Doveded-Chords");
+
+    // The hub's fingering switch retitles the menu entry.
+    hub.setShowChordFingering(true);
+    EXPECT_EQ(frame.menu().item("Fretboard", "Chord Fingering")->title,
+              hub.chordFingeringMenuTitle());
+    hub.setShowChordFingering(false);
+    EXPECT_EQ(frame.menu().item("Fretboard", "Chord Fingering")->title,
+              hub.chordFingeringMenuTitle());
+
+    // A memory warning releases the players' engines.
+    auto player = frame.players().playerFor("Piano");
+    player->playSoundByNote(60);
+    EXPECT_TRUE(player->hasPlayer());
+    hub.clearUnused();
+    EXPECT_FALSE(player->hasPlayer());
 }
 
 }  // namespace

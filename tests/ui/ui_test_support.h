@@ -92,6 +92,9 @@ struct Frame {
             }});
     }
 
+    // The screens reach the delegate as they go.
+    ~Frame() { root.clearTabs(); }
+
     ScreenDependencies deps() {
         return ScreenDependencies{hub, menu, &app, &root, &fretboard, &fretboard2, players.get()};
     }
