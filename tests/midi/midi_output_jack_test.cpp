@@ -54,7 +54,7 @@ bool listed(MIDI& midi, const std::string& suffix) {
 
 // Rescans (real time) until the destination shows up.
 bool waitUntilListed(MIDI& midi, const std::string& suffix) {
-    for (int i = 0; i < 200 && !listed(midi, suffix); ++i) {
+    for (int i = 0; i < 1000 && !listed(midi, suffix); ++i) {
         std::this_thread::sleep_for(10ms);
         midi.rescan();
     }
@@ -68,6 +68,8 @@ struct JackMidiTest : ::testing::Test {
     InlineWorkQueue notePlayQueue{"HighPriorityNotePlayQueue", &platform.mainQueue()};
 
     void SetUp() override {
+        if (!testing::installed({"jackd"}))
+            GTEST_SKIP() << "jackd is not installed (scripts/setup.sh installs jackd2)";
         try {
             jack = std::make_unique<testing::JackServer>();
         } catch (const std::exception& e) {

@@ -53,9 +53,16 @@ std::optional<std::filesystem::path> findExecutable(const std::string& name) {
     return std::nullopt;
 }
 
+bool installed(std::initializer_list<const char*> programs) {
+    for (const char* p : programs)
+        if (!findExecutable(p)) return false;
+    return true;
+}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::map<std::string, std::string>& environment,
-                           const std::filesystem::path& outputFile) {
+                           const std::filesystem::path& outputFile,
+                           const std::filesystem::path& errorFile) {
     if (argv.empty()) throw std::runtime_error("no program to start");
     auto program = findExecutable(argv[0]);
     if (!program) throw std::runtime_error(argv[0] + " is not installed");
@@ -81,7 +88,11 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (errorFile.empty())
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int rc =
         posix_spawn(&pid_, program->c_str(), &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -123,7 +134,9 @@ PulseAudioServer::PulseAudioServer() {
         config << "load-module module-native-protocol-unix socket=" << (root / "native").string()
                << " auth-anonymous=1\n"
                << "load-module module-null-sink sink_name=null rate=44100\n"
-               << "set-default-sink null\n";
+               << "load-module module-remap-source master=null.monitor source_name=mic\n"
+               << "set-default-sink null\n"
+               << "set-default-source mic\n";
     }
     std::map<std::string, std::string> env = clientEnvironment();
     daemon_ = std::make_unique<ChildProcess>(
@@ -154,6 +167,15 @@ std::map<std::string, std::string> PulseAudioServer::clientEnvironment() const {
             {"PULSE_SERVER", address_}};
 }
 
+void PulseAudioServer::useInThisProcess() const {
+    for (const auto& [key, value] : clientEnvironment()) ::setenv(key.c_str(), value.c_str(), 1);
+}
+
+bool PulseAudioServer::removeMicrophone() const {
+    return runQuietly({"pactl", "-s", address_, "unload-module", "module-remap-source"},
+                      clientEnvironment(), dir_.path() / "pactl.log");
+}
+
 std::string PulseAudioServer::log() const {
     return readAll(dir_.path() / "pulseaudio.log");
 }
@@ -165,11 +187,24 @@ PulseRecording::PulseRecording(const PulseAudioServer& server, const std::string
         std::vector<std::string>{"parec", "-s", server.address(), "-d", source, "--raw",
                                  "--format=s16le", "--rate=44100", "--channels=1",
                                  "--latency-msec=10"},
-        server.clientEnvironment(), file);
+        // Its messages must not land among the samples.
+        server.clientEnvironment(), file, file.string() + ".log");
+}
+
+bool PulseRecording::waitUntilRecording(double timeoutSeconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    std::error_code ec;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (std::filesystem::file_size(file_, ec) > 0 && !ec) return true;
+        if (!recorder_->running()) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
 }
 
 std::vector<float> PulseRecording::stop() {
-    recorder_->stop(SIGTERM);
+    recorder_->stop(SIGINT);
     const std::string bytes = readAll(file_);
     std::vector<float> samples(bytes.size() / 2);
     for (std::size_t i = 0; i < samples.size(); ++i) {

@@ -3,7 +3,9 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,10 +21,12 @@ std::optional<std::filesystem::path> findExecutable(const std::string& name);
 class ChildProcess {
   public:
     // Starts argv[0] (looked up on PATH) with the environment plus the given variables, its
-    // output going to outputFile. Throws std::runtime_error when it cannot be started.
+    // output going to outputFile and its error output there too, or to errorFile when given.
+    // Throws std::runtime_error when it cannot be started.
     ChildProcess(const std::vector<std::string>& argv,
                  const std::map<std::string, std::string>& environment,
-                 const std::filesystem::path& outputFile);
+                 const std::filesystem::path& outputFile,
+                 const std::filesystem::path& errorFile = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -38,15 +42,27 @@ class ChildProcess {
     int status_ = 0;
 };
 
+// Whether every named program is installed; the live tests skip, saying so, when one is not.
+bool installed(std::initializer_list<const char*> programs);
+
 // A PulseAudio daemon of the test's own: a temporary runtime folder, the native protocol on a
-// socket there, one null sink named "null" at 44100 Hz. Throws when it does not come up.
+// socket there, one null sink named "null" at 44100 Hz as the default output, and a source
+// "mic" remapped from its monitor as the default input (capture libraries such as Qt's list no
+// monitor sources), so that what is played can be captured. Throws when it does not come up.
 class PulseAudioServer {
   public:
     PulseAudioServer();
     ~PulseAudioServer();
+    PulseAudioServer(const PulseAudioServer&) = delete;
+    PulseAudioServer& operator=(const PulseAudioServer&) = delete;
     // For clients: "unix:<folder>/native".
     const std::string& address() const { return address_; }
     std::map<std::string, std::string> clientEnvironment() const;
+    // Points this process's PulseAudio clients at the server; call it before any of them first
+    // connects.
+    void useInThisProcess() const;
+    // Unloads the remapped source: the capture device goes away.
+    bool removeMicrophone() const;
     std::string log() const;
 
   private:
@@ -60,6 +76,9 @@ class PulseRecording {
   public:
     PulseRecording(const PulseAudioServer& server, const std::string& source,
                    const std::filesystem::path& file);
+    // Waits until sound arrives from the server (the recorder takes a while to connect); false
+    // when none came in time.
+    bool waitUntilRecording(double timeoutSeconds = 15.0);
     // Stops the recorder and returns what it captured, as floats in ±1.
     std::vector<float> stop();
 
