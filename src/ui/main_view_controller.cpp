@@ -379,8 +379,11 @@ void MainViewController::resetSelectedNotes() {
 // --- ticks
 
 void MainViewController::noteTick() {
-    if (metronomeRunning()) return;
-    if (fretboard()) fretboard()->playNextNoteDirection();
+    // The fretboard and the metronome's state belong to the main thread.
+    hub().queueMain().post([this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.expired() || metronomeRunning()) return;
+        if (fretboard()) fretboard()->playNextNoteDirection();
+    });
 }
 
 void MainViewController::metronomeTick(int beatKind) {

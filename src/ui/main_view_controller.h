@@ -152,7 +152,8 @@ class MainViewController {
         currentChord_ = std::move(frets);
     }
 
-    // --- ticks: the hub's note interval and the metronome's beats advance a playing scale
+    // --- ticks: the hub's note interval and the metronome's beats advance a playing scale.
+    // noteTick may come from the note-playing queue; the step itself runs on the main queue.
     void noteTick();
     void metronomeTick(int beatKind);
 
@@ -237,6 +238,8 @@ class MainViewController {
     int chooserSlot_ = 1;
     ToolbarState toolbar_;
     std::function<void()> listener_;
+    // Lets work posted to the main queue find out that the screen has gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace doveded

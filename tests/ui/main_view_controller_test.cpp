@@ -233,18 +233,31 @@ TEST_F(ScreenTest, CapoAndChordFingeringRetitleTheirItemsButKeepTheirIdentifiers
 }
 
 TEST_F(ScreenTest, ScaleTicksFollowTheNoteTimerOrTheMetronomeBeats) {
-    frame.platform.notifications().post("playNoteNotification");
+    auto noteTimer = [&] {
+        frame.platform.notifications().post("playNoteNotification");
+        frame.platform.advance(0);
+    };
+    noteTimer();
     EXPECT_EQ(frame.fretboard.nextNoteSteps, 1);
     frame.hub.metronomeModel().setPlaying(true);
-    frame.platform.notifications().post("playNoteNotification");
+    noteTimer();
     EXPECT_EQ(frame.fretboard.nextNoteSteps, 1);
     for (int beat : {0, 1, 3, 2})
         frame.platform.notifications().post("updateBeatNotification", beat);
     EXPECT_EQ(frame.fretboard.nextNoteSteps, 4);  // the silent beat does not advance
     frame.hub.metronomeModel().stop();
     screen.viewWillDisappear();
-    frame.platform.notifications().post("playNoteNotification");
+    noteTimer();
     EXPECT_EQ(frame.fretboard.nextNoteSteps, 4);
+}
+
+TEST(ScreenLifetimeTest, ANoteTickForAScreenThatHasGoneIsDropped) {
+    Frame frame;
+    auto screen = std::make_unique<MainViewController>(frame.deps());
+    screen->noteTick();
+    screen.reset();
+    frame.platform.advance(0);
+    EXPECT_EQ(frame.fretboard.nextNoteSteps, 0);
 }
 
 TEST_F(ScreenTest, LeavingTheScreenClearsTheGuitarAndReversesItsMenuChanges) {
