@@ -24,13 +24,17 @@ ApplicationWindow {
 
     onClosing: Qt.quit()
 
+    // Bringing a window forward is the platform's to grant; the offscreen one cannot.
+    function bringForward(w) {
+        if (Qt.platform.pluginName !== "offscreen") w.raise()
+        w.requestActivate()
+    }
     function openTuner() {
         if (app.openTunerWindow()) {
             tunerWindow = tunerWindowComponent.createObject(null, { model: app.tuner })
             tunerWindow.show()
         } else if (tunerWindow) {
-            tunerWindow.raise()
-            tunerWindow.requestActivate()
+            bringForward(tunerWindow)
         }
     }
     function openMetronome() {
@@ -38,14 +42,13 @@ ApplicationWindow {
             metronomeWindow = metronomeWindowComponent.createObject(null, { model: app.metronome })
             metronomeWindow.show()
         } else if (metronomeWindow) {
-            metronomeWindow.raise()
-            metronomeWindow.requestActivate()
+            bringForward(metronomeWindow)
         }
     }
     function openHelp() {
         if (!helpWindow) helpWindow = helpWindowComponent.createObject(null, { model: app.help })
+        if (helpWindow.visible) bringForward(helpWindow)
         helpWindow.show()
-        helpWindow.raise()
     }
 
     Connections {
@@ -90,7 +93,7 @@ ApplicationWindow {
         delegate: MenuBarItem {
             id: menuBarItem
             contentItem: Text {
-                text: menuBarItem.text
+                text: menuBarItem.text.replace("&", "")
                 color: Theme.text
                 font.pixelSize: 14
             }

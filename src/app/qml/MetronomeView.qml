@@ -172,7 +172,7 @@ Rectangle {
             }
             Rectangle {
                 width: parent.width
-                height: 150
+                height: 124
                 radius: 8
                 color: Theme.panelRaised
                 border.color: Theme.border

@@ -9,9 +9,9 @@ Window {
     property var model
     title: qsTr("Metromome")
     width: 540
-    height: 800
+    height: 860
     minimumWidth: 460
-    minimumHeight: 700
+    minimumHeight: 820
     color: Theme.background
 
     MetronomeView {

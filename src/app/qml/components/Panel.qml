@@ -8,7 +8,7 @@ Rectangle {
     property alias spacing: column.spacing
 
     implicitWidth: column.implicitWidth + 28
-    implicitHeight: column.implicitHeight + heading.implicitHeight + 34
+    implicitHeight: column.implicitHeight + (heading.visible ? heading.implicitHeight + 34 : 28)
     radius: Theme.radius
     color: Theme.panel
     border.color: Theme.border
@@ -22,6 +22,7 @@ Rectangle {
     Column {
         id: column
         spacing: 10
-        anchors { left: parent.left; right: parent.right; top: heading.bottom; margins: 14 }
+        anchors { left: parent.left; right: parent.right; margins: 14 }
+        y: heading.visible ? heading.y + heading.height + 14 : 14
     }
 }

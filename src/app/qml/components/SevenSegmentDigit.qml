@@ -39,7 +39,6 @@ Item {
             height: modelData[4]
             radius: Math.min(width, height) / 2
             color: on ? root.onColour : root.offColour
-            Behavior on color { ColorAnimation { duration: 80 } }
         }
     }
 }

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/app_controller.h"
+#include "app/qt_main_queue.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
+#include "store/doveded_shared_data.h"
+#include "support/test_support.h"
+#include "tuner/audio_controller.h"
+#include "tuner/buffer_audio_input.h"
+
+namespace doveded::testing {
+
+// The process's GUI application, offscreen and software-rendered, made on first use, with a
+// message handler that keeps every Qt warning (QML's among them) for the test to check.
+QGuiApplication& quickApplication();
+// The warnings and errors Qt reported since the last call, which empties the list.
+QStringList takeQtWarnings();
+
+// Runs the event loop until the condition holds or the time is up; returns the condition.
+bool waitUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+// Runs the event loop for a while.
+void spin(std::chrono::milliseconds duration);
+
+// The item of that object name in the window (popups and delegates included), or nullptr.
+QQuickItem* findItem(QQuickWindow* window, const QString& objectName);
+// A click in the middle of the item, as the user's touch would land.
+void click(QQuickWindow* window, QQuickItem* item);
+// Saves what the window shows under the build folder's screenshots, as <name>.png; returns the
+// file.
+std::filesystem::path screenshot(QQuickWindow* window, const std::string& name);
+// The visible top-level Quick window of that title, or nullptr.
+QQuickWindow* windowTitled(const QString& title);
+
+// The application as the program builds it, on temporary folders: the hub over the Qt main
+// queue, the windows' models, and the QML engine with the "app" context object. The tuner
+// listens to samples held in memory.
+class AppHarness {
+  public:
+    explicit AppHarness(std::function<AudioController&()> audio = {});
+    ~AppHarness();
+
+    DovededSharedData& hub() { return *hub_; }
+    AppController& app() { return *controller_; }
+    QQmlApplicationEngine& engine() { return *engine_; }
+    BufferAudioInput& microphone() { return *microphone_; }
+    AudioController& audioController();
+
+    // Loads the main window; nullptr when it fails.
+    QQuickWindow* loadMain();
+
+  private:
+    TempDir dir_;
+    SteadyClock clock_;
+    std::unique_ptr<SystemPlatform> platform_;
+    std::unique_ptr<DovededSharedData> hub_;
+    BufferAudioInput* microphone_ = nullptr;
+    std::unique_ptr<AudioController> audio_;
+    std::unique_ptr<AppController> controller_;
+    std::unique_ptr<QQmlApplicationEngine> engine_;
+};
+
+}  // namespace doveded::testing
