@@ -1,6 +1,7 @@
 #include "midi/b_sequence.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace doveded {
 
@@ -32,42 +33,56 @@ void BSequence::reserve(std::size_t events, std::size_t notes, std::size_t chann
 }
 
 void BSequence::sortSequenceByStartTime() {
-    // The reader adds each track in time order, so the list is a few sorted runs. Merging
-    // neighbouring runs keeps equal times in the order they were added and costs n log(runs)
-    // rather than n log n; the times are copied beside the events first, so that merging
-    // compares neighbouring memory instead of following every pointer.
-    struct Keyed {
-        std::int64_t start;
-        const BMidiEvent* event;
-    };
+    // The reader adds each track in time order, so the list is a few sorted runs, except that
+    // a recognised chord's event is added once the next note shows the chord has ended, a
+    // place or two after where it belongs. Such an event is moved back into its run on the way
+    // (so that a chord does not start a run of its own); then neighbouring runs are merged,
+    // which keeps equal times in the order they were added and costs n log(runs) rather than
+    // n log n. Each run lies in order in memory, so merging reads the events front to back.
+    constexpr std::size_t kMaxStepBack = 8;
     const std::size_t n = events_.size();
-    std::vector<Keyed> a(n);
+    if (n < 2) return;
+    const auto start = [](const BMidiEvent* e) { return e->startTime(); };
     std::vector<std::size_t> bounds{0};
-    for (std::size_t i = 0; i < n; ++i) {
-        a[i] = {events_[i]->startTime(), events_[i]};
-        if (i > 0 && a[i].start < a[i - 1].start) bounds.push_back(i);
+    for (std::size_t i = 1; i < n; ++i) {
+        const BMidiEvent* e = events_[i];
+        const std::int64_t t = start(e);
+        const std::size_t runStart = bounds.back();
+        if (t >= start(events_[i - 1])) continue;
+        // Only past later events, so that equal times keep their order.
+        std::size_t j = i;
+        while (j > runStart && i - j < kMaxStepBack && start(events_[j - 1]) > t) --j;
+        if (j == runStart || start(events_[j - 1]) > t) {
+            bounds.push_back(i);  // too far back, or earlier than its run: a run of its own
+            continue;
+        }
+        std::copy_backward(events_.begin() + static_cast<std::ptrdiff_t>(j),
+                           events_.begin() + static_cast<std::ptrdiff_t>(i),
+                           events_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        events_[j] = e;
     }
     bounds.push_back(n);
-    if (bounds.size() <= 2) return;  // already in order
+    if (bounds.size() <= 2) return;
 
-    std::vector<Keyed> b(n);
-    const auto earlier = [](const Keyed& x, const Keyed& y) { return x.start < y.start; };
+    const auto scratch = std::make_unique_for_overwrite<const BMidiEvent*[]>(n);
+    const BMidiEvent** from = events_.data();
+    const BMidiEvent** to = scratch.get();
+    const auto earlier = [](const BMidiEvent* x, const BMidiEvent* y) {
+        return x->startTime() < y->startTime();
+    };
     while (bounds.size() > 2) {
         std::vector<std::size_t> merged{0};
         for (std::size_t r = 0; r + 1 < bounds.size(); r += 2) {
-            const auto first = a.begin() + static_cast<std::ptrdiff_t>(bounds[r]);
-            const auto middle = a.begin() + static_cast<std::ptrdiff_t>(bounds[r + 1]);
             const std::size_t last = r + 2 < bounds.size() ? bounds[r + 2] : bounds[r + 1];
-            const auto out = b.begin() + static_cast<std::ptrdiff_t>(bounds[r]);
             // std::merge takes from the first range on equal keys: stable.
-            std::merge(first, middle, middle, a.begin() + static_cast<std::ptrdiff_t>(last), out,
-                       earlier);
+            std::merge(from + bounds[r], from + bounds[r + 1], from + bounds[r + 1], from + last,
+                       to + bounds[r], earlier);
             merged.push_back(last);
         }
-        a.swap(b);
+        std::swap(from, to);
         bounds = std::move(merged);
     }
-    for (std::size_t i = 0; i < n; ++i) events_[i] = a[i].event;
+    if (from != events_.data()) std::copy(from, from + n, events_.data());
 }
 
 void BSequence::addTrackName(const std::string& name, std::int64_t trackNumber) {

@@ -1,6 +1,9 @@
 // The song sequence: ordering, track rows and the track map, lengths, note fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "midi/b_sequence.h"
 
 namespace doveded {
@@ -20,20 +23,17 @@ TEST(Sequence, SortsByStartTimeKeepingTheOrderOfEqualTimes) {
     EXPECT_EQ(s.eventCount(), 3);
 }
 
-TEST(Sequence, SortMergesManyRunsStably) {
-    // Tracks are added one after another, each in time order: many sorted runs with equal
-    // times across them. The result must match a stable sort.
+// Adds notes at the given times (identified by their order) and checks that sorting gives the
+// order a stable sort gives.
+void expectStableOrder(const std::vector<std::int64_t>& times) {
     BSequence s;
     std::vector<std::pair<std::int64_t, int>> expected;
-    int id = 0;
-    for (int track = 0; track < 7; ++track) {
-        for (std::int64_t t = track % 3; t < 60; t += 1 + track) {
-            BMidiNote n(t);
-            n.setNote(static_cast<std::uint8_t>(id % 128));
-            n.setVelocity(static_cast<std::uint8_t>(id / 128));
-            s.addEvent(n);
-            expected.emplace_back(t, id++);
-        }
+    for (int id = 0; id < static_cast<int>(times.size()); ++id) {
+        BMidiNote n(times[static_cast<std::size_t>(id)]);
+        n.setNote(static_cast<std::uint8_t>(id % 128));
+        n.setVelocity(static_cast<std::uint8_t>(id / 128));
+        s.addEvent(n);
+        expected.emplace_back(times[static_cast<std::size_t>(id)], id);
     }
     std::stable_sort(expected.begin(), expected.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -42,9 +42,42 @@ TEST(Sequence, SortMergesManyRunsStably) {
     ASSERT_EQ(e.size(), expected.size());
     for (std::size_t i = 0; i < e.size(); ++i) {
         const auto& n = static_cast<const BMidiNote&>(*e[i]);
-        EXPECT_EQ(n.startTime(), expected[i].first);
-        EXPECT_EQ(n.note() + 128 * n.velocity(), expected[i].second) << i;
+        ASSERT_EQ(n.startTime(), expected[i].first) << i;
+        ASSERT_EQ(n.note() + 128 * n.velocity(), expected[i].second) << i;
     }
+}
+
+TEST(Sequence, SortMergesManyRunsStably) {
+    // Tracks are added one after another, each in time order: many sorted runs with equal
+    // times across them.
+    std::vector<std::int64_t> tracks;
+    for (int track = 0; track < 7; ++track)
+        for (std::int64_t t = track % 3; t < 60; t += 1 + track) tracks.push_back(t);
+    expectStableOrder(tracks);
+
+    // Tracks whose chord events come a few places late (the reader adds a chord once the next
+    // note is read), some with equal times around them, one too far back to be moved, and
+    // events earlier than everything in their run.
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::int64_t> times;
+        for (int track = 0; track < 1 + round % 5; ++track) {
+            std::int64_t t = round % 3;
+            for (int i = 0; i < 200; ++i) {
+                t += static_cast<std::int64_t>(random() % 4);
+                times.push_back(t);
+                const unsigned r = random() % 10;
+                if (r < 3 && t > 12) times.push_back(t - 1 - static_cast<std::int64_t>(r) * 4);
+                if (r == 3) times.push_back(t - static_cast<std::int64_t>(random() % 200));
+                if (r == 4) times.push_back(t);
+            }
+        }
+        expectStableOrder(times);
+    }
+    expectStableOrder({});
+    expectStableOrder({5});
+    expectStableOrder({5, 4, 3, 2, 1, 0});
+    expectStableOrder({3, 3, 1, 3, 1, 0, 3});
 }
 
 TEST(Sequence, NoteFields) {
