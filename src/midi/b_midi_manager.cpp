@@ -244,7 +244,7 @@ void BMidiManager::processTrack(const MidiFile::Track& track, std::int64_t track
         switch (e.kind) {
             case MidiFileEvent::Kind::Note: {
                 const int channel = e.channel();
-                BMidiNote note(e.tick);
+                BMidiNote& note = sequence.addNote(e.tick);
                 note.setDuration(e.duration);
                 note.setChannel(static_cast<std::uint8_t>(channel));
                 note.setNote(e.data1);
@@ -252,7 +252,6 @@ void BMidiManager::processTrack(const MidiFile::Track& track, std::int64_t track
                 note.setReleaseVelocity(e.releaseVelocity);
                 note.setTrack(channelMode ? channelTrack[static_cast<std::size_t>(channel)]
                                           : trackNumber);
-                sequence.addEvent(note);
                 state.hasNote = true;
                 if (analyse && channel != kPercussionChannel) {
                     const int pc = e.data1 % 12;

@@ -12,6 +12,13 @@ BMidiNote& BSequence::addEvent(const BMidiNote& note) {
     return stored;
 }
 
+BMidiNote& BSequence::addNote(std::int64_t startTime) {
+    BMidiNote& stored = notes_.emplace_back(startTime);
+    events_.push_back(&stored);
+    ++eventCount_;
+    return stored;
+}
+
 BTempoEvent& BSequence::addEvent(BTempoEvent event) {
     BTempoEvent& stored = tempos_.emplace_back(std::move(event));
     events_.push_back(&stored);

@@ -32,6 +32,9 @@ class BSequence {
     BMidiNote& addEvent(const BMidiNote& note);
     BTempoEvent& addEvent(BTempoEvent event);
     BChannelEvent& addEvent(const BChannelEvent& event);
+    // A note made in place, for the reader to fill in: a note built beside the list and then
+    // copied in costs the copy.
+    BMidiNote& addNote(std::int64_t startTime);
     // Room for this many more events, of which so many notes and channel messages, so that
     // building a song allocates once for each kind.
     void reserve(std::size_t events, std::size_t notes, std::size_t channelMessages);
