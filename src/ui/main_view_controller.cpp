@@ -110,6 +110,8 @@ void MainViewController::addObservers(bool ticks) {
     }
     center.addObserver(this, "HamburgerTapped",
                        [this](const Notification& n) { menuItemSelected(n); });
+    center.addObserver(this, "ChordSelected",
+                       [this](const Notification& n) { newChordSelected(n); });
     center.addObserver(this, "UpdateChordValues",
                        [this](const Notification&) { updateChordValues(); });
     center.addObserver(this, "closeMetronome",
@@ -346,7 +348,10 @@ void MainViewController::playChord(const std::vector<int>& frets, bool reverse,
         selectedNotes_[i] = frets[i];
     currentChord_ = frets;
     playNotes(frets, reverse, view, delayMilliseconds);
-    showChordOnFretboard(view, frets);
+    if (hub().chordToneOptionSelected())
+        showChordTones(view, frets);
+    else
+        showChordOnFretboard(view, frets);
     view.resetOrigin();
     changed();
 }

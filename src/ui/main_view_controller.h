@@ -99,6 +99,13 @@ class MainViewController {
     virtual bool processMenuItem(const std::string& name);
     virtual void refresh();
     virtual void updateChordValues() {}
+    // The chord picker's "ChordSelected" (its object the fingering).
+    virtual void newChordSelected(const Notification&) {}
+    // How a played chord is shown while the chord-tone option is on; the base shows the
+    // fingering.
+    virtual void showChordTones(ScreenFretboard& view, const std::vector<int>& frets) {
+        showChordOnFretboard(view, frets);
+    }
     // The chosen notes of the fretboard changed while the chord detective is on.
     virtual void updateDetectorText() {}
     // The check marks and status of the menu.
