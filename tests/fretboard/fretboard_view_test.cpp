@@ -1,0 +1,417 @@
+#include "fretboard/fretboard_view.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <any>
+
+#include "fretboard/fretboard_rig.h"
+#include "fretlight/fret_light.h"
+#include "instrument/instrument_tools_model.h"
+
+namespace doveded {
+namespace {
+
+using testing::FretboardRig;
+
+Chord fingering(FretboardRig& rig, std::vector<int> frets, int key = 0,
+                const std::string& type = "Major") {
+    Chord chord(std::span<const int>(frets.data(), frets.size()),
+                rig.frame.hub.getChordTypeDefinition(type));
+    chord.keyNote = key;
+    return chord;
+}
+
+int visibleTitles(const FretboardView& view) {
+    int n = 0;
+    for (const auto& row : view.buttons())
+        for (const auto& b : row)
+            if (!b.hidden && !b.title.empty()) ++n;
+    return n;
+}
+
+TEST(FretboardGrid, IsSizedToTheInstrumentAndHidesTheBanjosShortStringBelowItsNut) {
+    struct Case {
+        const char* instrument;
+        int strings;
+        int frets;
+    };
+    for (const Case& c : {Case{"Electric Guitar", 6, 22}, Case{"8-String Guitar", 8, 24},
+                          Case{"Ukulele", 4, 18}, Case{"Banjo", 5, 22}}) {
+        FretboardRig rig(c.instrument);
+        ASSERT_EQ(rig.view.buttons().size(), std::size_t(c.strings)) << c.instrument;
+        EXPECT_EQ(rig.view.numberOfStrings(), c.strings);
+        for (const auto& row : rig.view.buttons())
+            EXPECT_EQ(row.size(), std::size_t(c.frets + 1)) << c.instrument;
+        const bool banjo = std::string(c.instrument) == "Banjo";
+        for (int f = 0; f < 5; ++f) EXPECT_EQ(rig.view.button(0, f).hidden, banjo) << f;
+        EXPECT_FALSE(rig.view.button(0, 5).hidden);
+    }
+    // The grid's own limits: nothing answers outside it.
+    FretboardRig rig;
+    EXPECT_EQ(rig.view.button(6, 0).string, -1);
+    EXPECT_EQ(rig.view.button(0, 23).string, -1);
+}
+
+TEST(FretboardMarks, AFingeringNamesItsNotesMarksTheRootAndTheMutedStringsOpenPosition) {
+    FretboardRig rig;
+    rig.view.showNotePositions(std::optional(fingering(rig, {-99, 3, 2, 0, 1, 0})));
+    const auto& v = rig.view;
+    EXPECT_EQ(v.button(0, 0).image, FretboardView::kUnusedStringImage);
+    EXPECT_DOUBLE_EQ(v.stringOpacity(0), 0.2);
+    EXPECT_DOUBLE_EQ(v.stringOpacity(1), 1.0);
+    EXPECT_EQ(v.selectedNotes()[0], FretboardView::kNotUsed);
+    EXPECT_EQ(v.button(1, 3).title, "C");
+    EXPECT_EQ(v.button(1, 3).look, ButtonLook::Root);
+    EXPECT_EQ(v.button(2, 2).title, "E");
+    EXPECT_EQ(v.button(2, 2).look, ButtonLook::Selected);
+    EXPECT_EQ(v.button(3, 0).title, "G");
+    EXPECT_EQ(v.selectedNotes()[1], 48);
+
+    // The open position of a muted string moves with the capo.
+    rig.frame.hub.setCapoPosition(3);
+    rig.view.showNotePositions(std::optional(fingering(rig, {-99, 6, 5, 3, 4, 3})));
+    EXPECT_EQ(v.button(0, 3).image, FretboardView::kUnusedStringImage);
+    EXPECT_TRUE(v.button(0, 0).image.empty());
+    // No fingering at all: every string is marked unused.
+    rig.view.showNotePositions(std::optional<Chord>{});
+    for (int s = 0; s < 6; ++s) EXPECT_EQ(v.button(s, 3).image, FretboardView::kUnusedStringImage);
+}
+
+TEST(FretboardMarks, ABanjosMutedShortStringIsMarkedAtItsOwnNutBelowACapoAtFive) {
+    FretboardRig rig("Banjo");
+    rig.view.showNotePositions(std::optional(fingering(rig, {-99, 2, 0, 1, 2}, 2)));
+    EXPECT_EQ(rig.view.button(0, 5).image, FretboardView::kUnusedStringImage);
+    rig.frame.hub.setCapoPosition(7);
+    rig.view.showNotePositions(std::optional(fingering(rig, {-99, 9, 7, 8, 9}, 2)));
+    EXPECT_EQ(rig.view.button(0, 7).image, FretboardView::kUnusedStringImage);
+}
+
+TEST(FretboardModes, BlankModesShowNoTitleAndTheGeneralModeNamesEveryPosition) {
+    FretboardRig rig;
+    rig.view.setClearFretboardMode(3);
+    rig.view.clearNotes();
+    for (const auto& row : rig.view.buttons())
+        for (const auto& b : row) {
+            EXPECT_EQ(b.title, rig.view.noteName(b.string, b.fret));
+            EXPECT_EQ(b.look, ButtonLook::Default);
+        }
+    EXPECT_EQ(rig.view.button(0, 5).title, "A");
+    EXPECT_EQ(rig.view.button(5, 1).title, "F");
+    for (int mode : {0, 1}) {
+        rig.view.setClearFretboardMode(mode);
+        rig.view.clearNotes();
+        EXPECT_EQ(visibleTitles(rig.view), 0) << mode;
+        EXPECT_EQ(rig.view.showAllButtonsOnFretboard(), mode != 0);
+    }
+}
+
+TEST(FretboardModes, TheKeyDisplayHidesPositionsBelowTheCapoAndNotesOutsideTheChord) {
+    FretboardRig rig;
+    rig.frame.hub.setCapoPosition(4);
+    rig.view.setClearFretboardMode(3);
+    rig.view.showButtonsScaleDef(0, {1, 5, 8});
+    for (int s = 0; s < 6; ++s)
+        for (int f = 0; f <= 22; ++f) EXPECT_EQ(rig.view.button(s, f).hidden, f < 4) << s << f;
+
+    rig.frame.hub.setCapoPosition(0);
+    rig.view.setClearFretboardMode(2);
+    rig.view.showButtonsScaleDef("C", {1, 5, 8});
+    EXPECT_FALSE(rig.view.button(0, 0).hidden);  // E
+    EXPECT_TRUE(rig.view.button(0, 1).hidden);   // F
+    EXPECT_FALSE(rig.view.button(0, 3).hidden);  // G
+    EXPECT_EQ(rig.view.button(0, 3).title, "G");
+}
+
+TEST(FretboardTouches, TappingAChosenNoteAgainInNoteSelectionDeselectsItAndReportsMinus99) {
+    FretboardRig rig;
+    MainViewController screen(rig.deps());
+    rig.view.setViewController(&screen);
+    screen.setChordDetectorOn(true);
+    rig.view.setupNoteSelectionMode(true);
+    for (int s = 0; s < 6; ++s)
+        EXPECT_EQ(rig.view.selectedNotes()[s], FretboardView::kNothingChosen);
+
+    rig.view.fretboardButton(1, 3);
+    EXPECT_EQ(rig.view.selectedNotes()[1], 48);
+    EXPECT_EQ(screen.selectedNotes()[1], 3);
+    EXPECT_EQ(rig.view.button(1, 3).look, ButtonLook::Selected);
+    // Another fret on the same string takes its place.
+    rig.view.fretboardButton(1, 5);
+    EXPECT_EQ(rig.view.selectedNotes()[1], 50);
+    EXPECT_NE(rig.view.button(1, 3).look, ButtonLook::Selected);
+    rig.view.fretboardButton(1, 5);
+    EXPECT_EQ(rig.view.selectedNotes()[1], FretboardView::kNotUsed);
+    EXPECT_EQ(screen.selectedNotes()[1], MainViewController::kNotPlayed);
+    EXPECT_EQ(rig.view.button(1, 0).image, FretboardView::kUnusedStringImage);
+    EXPECT_EQ(rig.strums.size(), 3u);  // every tap sounds
+
+    std::string text;
+    rig.view.onChordDetectorText = [&](const std::string& t) { text = t; };
+    rig.view.setupNoteSelectionMode(false);
+    EXPECT_EQ(text, "Chord Detective Off");
+    EXPECT_EQ(rig.view.selectedNotes()[0], 40);  // the open strings are chosen again
+}
+
+TEST(FretboardTouches, StringSelectionCanvasModeAndTheTouchNotification) {
+    FretboardRig rig("Banjo");
+    std::vector<int> selected;
+    rig.view.onStringSelected = [&](int s, const StringButton&) { selected.push_back(s); };
+    std::vector<std::pair<int, int>> touched;
+    rig.frame.hub.notifications().addObserver(
+        &touched, "StringButtonTouched", [&](const Notification& n) {
+            const auto b = std::any_cast<StringButton>(n.object);
+            touched.emplace_back(b.string, b.fret);
+        });
+    rig.view.setStringSelectionMode(true);
+    rig.view.touchBegan(0, 5);  // the short string's open position
+    rig.view.touchBegan(1, 0);
+    rig.view.touchBegan(1, 2);
+    EXPECT_THAT(selected, ::testing::ElementsAre(0, 1));
+    EXPECT_THAT(touched, ::testing::ElementsAre(std::pair(0, 5), std::pair(1, 0), std::pair(1, 2)));
+    rig.view.setCanvasMode(true);
+    rig.view.touchBegan(2, 0);
+    EXPECT_EQ(selected.size(), 2u);
+    EXPECT_EQ(rig.strums.size(), 3u);
+    rig.frame.hub.notifications().removeObserver(&touched);
+}
+
+TEST(FretboardTouches, ASwipeWithoutASoundedStringStrumsTheChosenNotesHighStringFirst) {
+    FretboardRig rig;
+    MainViewController screen(rig.deps());
+    rig.view.setViewController(&screen);
+    rig.view.showNotePositions(std::optional(fingering(rig, {0, 2, 2, 1, 0, 0}, 4)));
+    rig.view.dragEnded(/*upward=*/false);
+    rig.frame.platform.advance(1.0);
+    ASSERT_EQ(rig.strums.size(), 6u);
+    EXPECT_EQ(rig.strums.front().second, 5);
+    EXPECT_NEAR(rig.strums.back().first - rig.strums.front().first, 0.150, 1e-9);
+
+    // Crossing strings sounds each one once per entry, later on the main queue.
+    rig.strums.clear();
+    rig.view.dragCrossedString(2);
+    rig.view.dragCrossedString(3);
+    EXPECT_TRUE(rig.strums.empty());
+    rig.frame.platform.advance(0);
+    EXPECT_EQ(rig.strums.size(), 2u);
+    rig.view.dragEnded(true);  // it sounded: nothing more
+    rig.frame.platform.advance(1.0);
+    EXPECT_EQ(rig.strums.size(), 2u);
+}
+
+TEST(FretboardScales, APlayedScaleRunsFromTheFirstTonicToTheLastOnTicks) {
+    FretboardRig rig;
+    // A minor pentatonic around the fifth fret: tonics on string 0 fret 5 and string 2 fret 7.
+    ScaleLayout layout;
+    layout.keyNote = 9;
+    layout.rootNotes = 2;
+    layout.strings = {MutableIntSet{3, 10005, 8}, MutableIntSet{5, 7}, MutableIntSet{5, 10007},
+                      MutableIntSet{5, 7},        MutableIntSet{5, 8}, MutableIntSet{3, 8}};
+    std::vector<bool> completed;
+    rig.frame.hub.notifications().addObserver(
+        &completed, "PlayScaleComplete",
+        [&](const Notification& n) { completed.push_back(std::any_cast<bool>(n.object)); });
+    rig.view.playSelectedScale(layout, false);
+    EXPECT_EQ(rig.view.queuedScaleNotes(false), 6u);
+    rig.view.playSelectedScale(layout, false);  // already running: ignored
+    EXPECT_EQ(rig.view.queuedScaleNotes(false), 6u);
+    for (int tick = 0; tick < 6; ++tick) {
+        rig.view.playNextNoteDirection();
+        rig.frame.platform.advance(0.1);
+    }
+    EXPECT_THAT(completed, ::testing::ElementsAre(false));
+    std::vector<int> strings;
+    for (const auto& s : rig.strums) strings.push_back(s.second);
+    EXPECT_THAT(strings, ::testing::ElementsAre(0, 0, 1, 1, 2, 2));
+    EXPECT_FALSE(rig.view.playingScale(false));
+
+    // Stopping empties the queue and tells the delegate.
+    bool stopped = false;
+    rig.view.onStopAllPlaying = [&] { stopped = true; };
+    rig.view.playSelectedScale(layout, true);
+    EXPECT_TRUE(rig.view.playingScale(true));
+    rig.view.stopPlayScale();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(rig.view.queuedScaleNotes(true), 0u);
+    rig.frame.hub.notifications().removeObserver(&completed);
+}
+
+TEST(FretboardPiano, AChordToneLightsItsPitchClassesInEveryOctaveTheRootInTheRootColour) {
+    FretboardRig rig("Piano");
+    ASSERT_TRUE(rig.view.isPiano());
+    ASSERT_EQ(rig.view.pianoKeys().size(), 84u);
+    const std::vector<int> open{40, 45, 50, 55, 59, 64};
+    ChordTone tones(0, rig.frame.hub.getChordTypeDefinition("Major"), open);
+    rig.view.showChordTone(tones);
+    for (const auto& k : rig.view.pianoKeys()) {
+        const int pc = k.key.note % 12;
+        if (pc == 0 && k.key.note <= 96) {
+            EXPECT_EQ(k.look, ButtonLook::Root) << k.key.note;
+        } else if ((pc == 4 || pc == 7) && k.key.note <= 96 + pc) {
+            EXPECT_EQ(k.look, ButtonLook::Selected) << k.key.note;
+        } else if (pc != 0 && pc != 4 && pc != 7) {
+            EXPECT_EQ(k.look, ButtonLook::Clear) << k.key.note;
+        }
+    }
+    // Labels: on lit keys in mode 2, on every key in mode 3, on none in blank modes.
+    rig.view.setClearFretboardMode(2);
+    EXPECT_TRUE(rig.view.pianoKey(60)->labelShown);
+    EXPECT_FALSE(rig.view.pianoKey(62)->labelShown);
+    rig.view.setClearFretboardMode(3);
+    EXPECT_TRUE(rig.view.pianoKey(62)->labelShown);
+    rig.view.setClearFretboardMode(1);
+    EXPECT_FALSE(rig.view.pianoKey(60)->labelShown);
+
+    rig.view.playKeyboardNote(60, 1.0);
+    EXPECT_TRUE(rig.view.pianoKey(60)->down);
+    rig.frame.platform.advance(1.0);
+    EXPECT_FALSE(rig.view.pianoKey(60)->down);
+}
+
+TEST(FretboardGuitar, EveryMarkIsMirroredOnTheLightUpGuitarAndClearedWithTheBoard) {
+    FretboardRig rig;
+    rig.frame.hub.setFretlightEnabled(true);
+    auto& fl = rig.frame.hub.fretlight();
+    rig.view.showNotePositions(std::optional(fingering(rig, {-99, 3, 2, 0, 1, 0})));
+    for (auto [s, f] :
+         {std::pair(1, 3), std::pair(2, 2), std::pair(3, 0), std::pair(4, 1), std::pair(5, 0)})
+        EXPECT_TRUE(fl.isLit(s, f)) << s << "/" << f;
+    for (int f = 0; f < 22; ++f) EXPECT_FALSE(fl.isLit(0, f));
+    EXPECT_GT(fl.queuedFrameCount(), 0u);
+
+    rig.view.setupNoteSelectionMode(true);
+    for (int s = 0; s < 6; ++s)
+        for (int f = 0; f < 22; ++f) EXPECT_FALSE(fl.isLit(s, f));
+    rig.view.fretboardButton(2, 7);
+    EXPECT_TRUE(fl.isLit(2, 7));
+    rig.view.fretboardButton(2, 7);
+    EXPECT_FALSE(fl.isLit(2, 7));
+
+    // The comparison board never drives the guitar.
+    FretboardView second(rig.frame.hub, rig.frame.players.get(), /*secondary=*/true);
+    second.showNotePositions(std::optional(fingering(rig, {3, 2, 0, 0, 3, 3}, 7)));
+    EXPECT_FALSE(fl.isLit(0, 3));
+}
+
+TEST(FretboardMarks, FingerNumbersGoOnTheirButtonsAndABarreBecomesOneLabel) {
+    FretboardRig rig;
+    auto chord = fingering(rig, {1, 3, 3, 2, 1, 1}, 5);
+    chord.fingering.setFingeringForFinger(1, 1, 0, 5);
+    chord.fingering.setFingeringForFinger(2, 2, 3, 3);
+    chord.fingering.setFingeringForFinger(3, 3, 1, 1);
+    chord.fingering.setFingeringForFinger(4, 3, 2, 2);
+    rig.view.showFingerPositions(std::optional(chord));
+    EXPECT_EQ(rig.view.button(3, 2).title, "2");
+    EXPECT_EQ(rig.view.button(1, 3).title, "3");
+    EXPECT_EQ(rig.view.button(2, 3).title, "4");
+    EXPECT_TRUE(rig.view.button(0, 1).title.empty());
+    EXPECT_EQ(rig.view.button(0, 1).look, ButtonLook::Root);  // still shown
+    EXPECT_THAT(rig.view.barreLabels(), ::testing::ElementsAre(BarreLabel{1, 1, 0, 5, "1"}));
+    EXPECT_FALSE(rig.view.barreLabelsHidden());
+    rig.view.clearFretboardButtonStatusForString(0);
+    EXPECT_TRUE(rig.view.barreLabelsHidden());
+}
+
+TEST(FretboardMarks, ASnapshotRestoresTitlesLooksAndBarres) {
+    FretboardRig rig;
+    rig.view.setClearFretboardMode(3);
+    rig.view.showNotePositions(std::optional(fingering(rig, {-99, 3, 2, 0, 1, 0})));
+    rig.view.storeCurrentState();
+    const auto before = rig.view.buttons();
+    rig.view.setupNoteSelectionMode(true);
+    rig.view.highlitedNote(4, 8);
+    EXPECT_EQ(rig.view.button(4, 8).title, "?");
+    rig.view.restoreCurrentState();
+    EXPECT_EQ(rig.view.buttons(), before);
+}
+
+TEST(FretboardMarks, ClearingANoteKeepsOnlyItsAccidentalWhenAskedAndIgnoresNegativeFrets) {
+    FretboardRig rig;
+    rig.view.highlitedNote(0, 1);
+    rig.view.clearNote(0, 1);
+    EXPECT_TRUE(rig.view.button(0, 1).title.empty());
+    EXPECT_EQ(rig.view.button(0, 1).look, ButtonLook::Clear);
+    rig.frame.hub.settings().setShowSharpFlatNotes(true);
+    const std::string accidental = rig.view.noteName(0, 2).substr(1);  // F♯ or G♭
+    ASSERT_TRUE(accidental == "♯" || accidental == "♭");
+    rig.view.clearNote(0, 2);
+    EXPECT_EQ(rig.view.button(0, 2).title, accidental);
+    EXPECT_EQ(rig.view.button(0, 2).look, ButtonLook::Default);
+    rig.view.clearNote(0, 1);  // F
+    EXPECT_TRUE(rig.view.button(0, 1).title.empty());
+    rig.view.clearFretboardButtonLabels(true);
+    EXPECT_EQ(rig.view.button(0, 0).title, "?");
+    EXPECT_EQ(rig.view.button(0, 2).title, accidental);
+    const auto before = rig.view.buttons();
+    rig.view.highlitedNote(0, -1);
+    rig.view.clearNote(0, -3);
+    EXPECT_EQ(rig.view.buttons(), before);
+}
+
+TEST(FretboardCapo, MovingTheCapoOpensTheStringsThereAndClampsAtTwelve) {
+    FretboardRig rig;
+    std::vector<int> moves;
+    rig.view.onCapoMoved = [&](int fret) { moves.push_back(fret); };
+    rig.view.moveCapo(2);
+    EXPECT_TRUE(rig.view.capoVisible());
+    EXPECT_EQ(rig.frame.hub.capoPosition(), 2);
+    EXPECT_EQ(rig.view.button(0, 2).look, ButtonLook::Selected);
+    EXPECT_EQ(rig.view.selectedNotes()[0], 42);
+    rig.view.releaseCapo(1e9);  // dragged past the end
+    EXPECT_EQ(rig.frame.hub.capoPosition(), 12);
+    rig.view.toggleCapo();
+    EXPECT_FALSE(rig.view.capoVisible());
+    EXPECT_EQ(rig.frame.hub.capoPosition(), 0);
+    EXPECT_THAT(moves, ::testing::ElementsAre(2, 12, 0));
+    EXPECT_EQ(rig.frame.hub.settings().capoPosition(), 0);
+}
+
+TEST(FretboardGeometryTest, FretsShrinkInlaysSitWhereTheRecordSaysAndOrientationMirrors) {
+    FretboardRig rig;
+    const auto g = rig.view.geometry();
+    ASSERT_EQ(g.frets.size(), 23u);
+    for (int f = 2; f <= 22; ++f) EXPECT_NEAR(g.frets[f].width / g.frets[f - 1].width, 0.985, 1e-9);
+    for (int f = 1; f <= 22; ++f) EXPECT_GT(g.frets[f].x, g.frets[f - 1].x);
+    // One dot on 3, 5, 7, 9; two on 12.
+    std::vector<int> dotted;
+    for (const auto& inlay : g.inlays) dotted.push_back(inlay.fret);
+    EXPECT_THAT(dotted, ::testing::IsSupersetOf({3, 5, 7, 9, 12, 12}));
+    for (const auto& inlay : g.inlays) {
+        if (inlay.fret == 12) {
+            EXPECT_TRUE(inlay.y == g.height / 4 || inlay.y == g.height * 3 / 4);
+        }
+    }
+    // The lowest string is at the bottom and the thickest.
+    EXPECT_GT(g.strings[0].y, g.strings[5].y);
+    EXPECT_DOUBLE_EQ(g.strings[0].thickness, 4.0);
+    EXPECT_DOUBLE_EQ(g.strings[5].thickness, 1.0);
+    EXPECT_FALSE(g.banjoNutX);
+    EXPECT_EQ(g.capoFretForPoint(g.frets[4].x + 1, 0), 4);
+    EXPECT_EQ(g.capoFretForPoint(g.frets[4].x + 1, 10), 4);
+    EXPECT_EQ(g.capoFretForPoint(g.width, 0), 12);
+
+    struct Case {
+        bool left, flip, mirrorX, mirrorY;
+    };
+    for (const Case& c : {Case{false, false, false, false}, Case{true, false, true, false},
+                          Case{false, true, true, true}, Case{true, true, false, true}}) {
+        rig.frame.hub.setLeftHandedNess(c.left);
+        rig.frame.hub.setFlipGuitar(c.flip);
+        const auto o = rig.view.geometry();
+        EXPECT_EQ(o.mirrorX, c.mirrorX) << c.left << c.flip;
+        EXPECT_EQ(o.mirrorY, c.mirrorY) << c.left << c.flip;
+    }
+
+    // A ukulele's re-entrant G is thin; a banjo has its fifth-string nut at fret 5.
+    rig.useInstrument("Ukulele");
+    const auto u = rig.view.geometry();
+    EXPECT_LT(u.strings[0].thickness, u.strings[1].thickness);
+    rig.useInstrument("Banjo");
+    const auto b = rig.view.geometry();
+    ASSERT_TRUE(b.banjoNutX);
+    EXPECT_DOUBLE_EQ(*b.banjoNutX, b.frets[4].wireX);
+    EXPECT_EQ(b.strings[0].firstFret, 5);
+}
+
+}  // namespace
+}  // namespace doveded
