@@ -1,5 +1,6 @@
 #include "app/app_controller.h"
 
+#include <QMetaObject>
 #include <QVariantMap>
 
 #include "app/fretlight_config_screen.h"
@@ -8,6 +9,7 @@
 #include "app/settings_screen.h"
 #include "app/tuner_screen.h"
 #include "fretlight/le_discovery.h"
+#include "metronome/metronome_model.h"
 #include "midi/midi_output.h"
 #include "store/doveded_shared_data.h"
 
@@ -55,12 +57,19 @@ AppController::AppController(DovededSharedData& hub, Options options, QObject* p
     metronome_ = std::make_unique<MetronomeScreen>(hub_);
     fretlight_ = std::make_unique<FretlightConfigScreen>(hub_);
     help_ = std::make_unique<HelpModel>(helpPagesFolder(hub_));
+    connect(metronome_.get(), &MetronomeScreen::changed, this, &AppController::updateDisplayTick);
+    hub_.notifications().addObserver(this, "UpdateBuetoothStatus", [this](const auto&) {
+        QMetaObject::invokeMethod(
+            this, [this] { updateDisplayTick(); }, Qt::QueuedConnection);
+    });
     // MIDI output that was left on is on again from the start.
     if (hub_.settings().midiMode()) enableMidi(true);
     setSceneTitle();
+    updateDisplayTick();
 }
 
 AppController::~AppController() {
+    hub_.notifications().removeObserver(this);
     // The views go before the services they use.
     help_.reset();
     fretlight_.reset();
@@ -84,6 +93,12 @@ MIDI& AppController::midi() {
 void AppController::enableMidi(bool on) {
     if (on) midi().setNetworkEnabled(hub_.settings().midiUseNetwork());
     hub_.settings().setMidiMode(on);
+}
+
+void AppController::updateDisplayTick() {
+    const bool needed = hub_.metronomeModel().playing() ||
+                        hub_.bluetoothStatus() == "Connected to Fretlight!" || !screens_.isEmpty();
+    hub_.pauseDisplayLink(!needed);
 }
 
 void AppController::setDark(bool dark) {
@@ -110,6 +125,7 @@ void AppController::setScreens(QStringList screens) {
     if (currentIndex_ >= screens_.size()) currentIndex_ = 0;
     emit screensChanged();
     emit currentIndexChanged();
+    updateDisplayTick();
 }
 
 void AppController::selectTabBarView(int index) {

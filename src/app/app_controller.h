@@ -98,6 +98,11 @@ class AppController : public QObject {
     MIDI& midi();
     void enableMidi(bool on);
 
+    // Lets the hub's display tick run only while something needs it: a running metronome, a
+    // connected guitar, or feature screens (scale playback rides on it). Idle, the program then
+    // wakes for nothing.
+    void updateDisplayTick();
+
     QObject* settingsObject() const;
     QObject* tunerObject() const;
     QObject* metronomeObject() const;

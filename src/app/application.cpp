@@ -29,6 +29,12 @@ long long monotonicNs() {
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
+long long processCpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
 // Resident and peak resident memory in kilobytes, from the kernel's view of this process.
 std::pair<long, long> residentKb() {
     std::ifstream status("/proc/self/status");
@@ -71,11 +77,11 @@ int runApplication(int argc, char** argv) {
     const QStringList args = app.arguments();
     const bool quitAfterFirstFrame = args.contains("--quit-after-first-frame");
     const bool reportStartup = args.contains("--report-startup");
-    // Runs this long and quits (for measuring the idle program).
-    const int quitAfterIndex = static_cast<int>(args.indexOf("--quit-after-seconds"));
-    if (quitAfterIndex >= 0 && quitAfterIndex + 1 < args.size())
-        QTimer::singleShot(static_cast<int>(args.at(quitAfterIndex + 1).toDouble() * 1000.0), &app,
-                           &QCoreApplication::quit);
+    // Stays idle this long after the first frame, reports the processor time it used, and
+    // quits (for measuring the idle program).
+    const int idleIndex = static_cast<int>(args.indexOf("--idle-seconds"));
+    const double idleSeconds =
+        idleIndex >= 0 && idleIndex + 1 < args.size() ? args.at(idleIndex + 1).toDouble() : 0.0;
 
     doveded::SteadyClock queueClock;
     auto platform = std::make_unique<doveded::SystemPlatform>(
@@ -118,6 +124,15 @@ int runApplication(int argc, char** argv) {
                     std::fflush(stdout);
                 }
                 if (quitAfterFirstFrame) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+                if (idleSeconds > 0) {
+                    const long long cpu0 = processCpuNs(), wall0 = monotonicNs();
+                    QTimer::singleShot(static_cast<int>(idleSeconds * 1000.0), qApp, [=] {
+                        std::printf("idle-cpu-ns %lld\nidle-wall-ns %lld\n", processCpuNs() - cpu0,
+                                    monotonicNs() - wall0);
+                        std::fflush(stdout);
+                        QCoreApplication::quit();
+                    });
+                }
             },
             Qt::SingleShotConnection);
     }

@@ -251,9 +251,11 @@ TEST_F(AppWindowsTest, MetronomeWindowTempoPresetsAndTransport) {
     click(metronome, m("deletePreset"));
     EXPECT_TRUE(waitUntil([&] { return !screen.presetNames().contains("Practice 93"); }));
 
-    // Play: the beat lights follow the clicks.
+    // Idle, the display tick sleeps; play wakes it and the beat lights follow the clicks.
+    EXPECT_TRUE(harness_->hub().displayLinkTimer().isPaused());
     click(metronome, m("playButton"));
     EXPECT_TRUE(screen.playing());
+    EXPECT_FALSE(harness_->hub().displayLinkTimer().isPaused());
     EXPECT_TRUE(waitUntil([&] {
         for (const auto& l : screen.lights())
             if (l.toMap().value("lit").toBool()) return true;
@@ -271,6 +273,7 @@ TEST_F(AppWindowsTest, MetronomeWindowTempoPresetsAndTransport) {
     click(metronome, findItem(metronome, "closeButton"));
     EXPECT_TRUE(waitUntil([&] { return !app().metronomeShowing(); }));
     EXPECT_FALSE(harness_->hub().metronomeModel().playing());
+    EXPECT_TRUE(harness_->hub().displayLinkTimer().isPaused()) << "nothing needs the tick now";
 }
 
 TEST_F(AppWindowsTest, HelpWindowOpensTopicsAndFollowsItsLinks) {
