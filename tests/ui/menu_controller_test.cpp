@@ -70,6 +70,10 @@ TEST_F(MenuTest, UnknownCategoryOrNameChangesNothing) {
     EXPECT_EQ(changes, 0);
     EXPECT_FALSE(menu.needsRebuild());
     EXPECT_THAT(menu.enabledChanges(), IsEmpty());
+    // A real change is told to the view.
+    menu.setTitle("Fretboard", "Capo", "Hide Capo");
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(menu.needsRebuild());
 }
 
 TEST_F(MenuTest, FirstRebuildShowsHelpThenTheAlwaysEnabledItemsInItemOrder) {
