@@ -84,6 +84,10 @@ DovededSharedData::DovededSharedData(Platform& platform) : platform_(platform) {
 }
 
 DovededSharedData::~DovededSharedData() {
+    // A note or MIDI send under way on the note queue ends before the players go; later ones
+    // see the flag and do nothing.
+    audioClosed_.store(true);
+    if (queuePlayNotes_) queuePlayNotes_->sync([] {});
     FrequencyTools::clearReferenceFrequencyProvider(this);
     fretlight_.reset();  // it observes our notifications and uses our queues
     if (displayLink_) displayLink_->invalidate();

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fretlight/fretlight_host.h"
@@ -22,6 +26,12 @@ namespace doveded {
 class FretLight;
 class MetronomeModel;
 class HubKeySettings;
+class ClickKit;
+class DovededAudioPlayer;
+class MIDI;
+class MidiBackend;
+class SoundPlayer;
+struct SoundEngineConfig;
 
 // A 2-D affine drawing transform: x' = a·x + c·y + tx, y' = b·x + d·y + ty.
 struct AffineTransform {
@@ -200,6 +210,30 @@ class DovededSharedData : public FretlightHost {
     // brings the click sounds with it; only its users link them.
     MetronomeModel& metronomeModel();
 
+    // --- sound and MIDI. Defined in the sound library, which brings FluidSynth and RtMidi with
+    // it; only its users link them.
+    // The note player of an instrument (the current one for nothing): one per effective sound
+    // identifier, so instruments with the same sound share it. Made on first request.
+    std::shared_ptr<DovededAudioPlayer> getAudioPlayer(
+        std::optional<std::string_view> instrument = std::nullopt);
+    DovededAudioPlayer& audioPlayer() { return *getAudioPlayer(); }
+    // Plays the click sound named by the file name without its extension ("Kick.mp3" plays
+    // "Kick"); nothing for an unknown name.
+    void playSound(const std::string& fileName);
+    // The MIDI output object, made on first request with its network session from the setting
+    // "midiUseNetwork".
+    MIDI& midi();
+    // On: the network session follows "midiUseNetwork". The setting "midiMode" takes the flag.
+    void enableMidi(bool on);
+    // How the note players, the click sounds and the MIDI object are made; change them before
+    // their first use. By default: the live output chosen by DOVEDED_AUDIO_DRIVER, the SoundFont
+    // search, and the machine's MIDI systems.
+    struct AudioFactories {
+        std::function<SoundEngineConfig()> soundEngine;
+        std::function<std::vector<std::unique_ptr<MidiBackend>>()> midiBackends;
+    };
+    void setAudioFactories(AudioFactories factories);
+
     // --- memory pressure: each subsystem adds what it can release.
     void addClearUnusedHook(std::function<void()> hook);
     void clearUnused();
@@ -226,6 +260,8 @@ class DovededSharedData : public FretlightHost {
 
   private:
     void initialize();
+    // The sound engines' configuration, made on first use; audioMutex_ held.
+    const SoundEngineConfig& soundEngineLocked();
 
     Platform& platform_;
     std::unique_ptr<Settings> settings_;
@@ -273,6 +309,17 @@ class DovededSharedData : public FretlightHost {
 
     std::unique_ptr<DisplayLink> displayLink_;
     double nextPlayNoteTime_ = 0.0;
+
+    // The sound objects go before the queues their notes and MIDI sends run on.
+    std::mutex audioMutex_;
+    AudioFactories audioFactories_;
+    std::shared_ptr<SoundEngineConfig> soundEngine_;  // shared: deletable where incomplete
+    std::map<std::string, std::shared_ptr<DovededAudioPlayer>> audioPlayers_;
+    std::shared_ptr<ClickKit> clickKit_;
+    std::map<std::string, std::shared_ptr<SoundPlayer>> soundPlayers_;
+    std::shared_ptr<MIDI> midi_;
+    // Set when the hub starts to go: late notes and MIDI sends then do nothing.
+    std::atomic<bool> audioClosed_{false};
 
     // Last, so that it goes first: it observes our notifications and uses our queues.
     std::once_flag metronomeOnce_;

@@ -1,0 +1,152 @@
+// The hub's note players, click sounds and MIDI object.
+#include <gtest/gtest.h>
+
+#include "midi/midi_output.h"
+#include "platform/platform.h"
+#include "sound/doveded_audio_player.h"
+#include "sound_test_support.h"
+#include "store/doveded_shared_data.h"
+
+namespace doveded {
+namespace {
+
+using Packet = std::vector<std::uint8_t>;
+
+// One MIDI system with a synthesiser on it, recording what it is sent.
+struct Synth {
+    std::vector<Packet> received;
+    bool sessionOpen = false;
+};
+
+class SynthBackend final : public MidiBackend {
+  public:
+    explicit SynthBackend(std::shared_ptr<Synth> synth) : synth_(std::move(synth)) {}
+    std::string systemName() const override { return "Test"; }
+    std::vector<std::string> scanDestinations() override { return {"Synth"}; }
+    std::optional<std::string> send(const std::string&,
+                                    std::span<const std::uint8_t> bytes) override {
+        synth_->received.emplace_back(bytes.begin(), bytes.end());
+        return std::nullopt;
+    }
+    bool openSessionPort(const std::string&) override { return synth_->sessionOpen = true; }
+    void closeSessionPort() override { synth_->sessionOpen = false; }
+    bool sessionPortOpen() const override { return synth_->sessionOpen; }
+    std::optional<std::string> sendToSession(std::span<const std::uint8_t>) override {
+        return std::nullopt;
+    }
+
+  private:
+    std::shared_ptr<Synth> synth_;
+};
+
+Paths shippedResources() {
+    Paths paths;
+    paths.resources = testing::resourcesFolder();
+    return paths;
+}
+
+struct HubSoundTest : ::testing::Test {
+    TestPlatform platform{shippedResources()};
+    DovededSharedData hub{platform};
+    std::shared_ptr<Synth> synth = std::make_shared<Synth>();
+    int midiObjectsMade = 0;
+    SoundEngineConfig engine = testing::offlineSoundConfig();
+
+    void SetUp() override {
+        hub.setAudioFactories({[this] { return engine; },
+                               [this] {
+                                   ++midiObjectsMade;
+                                   std::vector<std::unique_ptr<MidiBackend>> backends;
+                                   backends.push_back(std::make_unique<SynthBackend>(synth));
+                                   return backends;
+                               }});
+    }
+};
+
+TEST_F(HubSoundTest, InstrumentsWithTheSameSoundShareOneNotePlayer) {
+    const auto electric = hub.getAudioPlayer("Electric Guitar");
+    EXPECT_EQ(electric->soundID(), "Electric");
+    EXPECT_EQ(hub.getAudioPlayer("7-String Guitar"), electric);
+    EXPECT_EQ(&hub.audioPlayer(), electric.get());  // the current instrument's
+    EXPECT_EQ(hub.getAudioPlayer("Bass Guitar")->defaultGain(), 0.8f);
+    EXPECT_NE(hub.getAudioPlayer("Acoustic Guitar"), electric);
+
+    // An instrument set to play the piano sound shares the piano's player.
+    hub.instrumentCatalogue().setInstrumentPianoSound("Banjo", true);
+    EXPECT_EQ(hub.getAudioPlayer("Banjo"), hub.getAudioPlayer("Piano"));
+
+    // The players sound, and memory pressure releases their engines until the next note.
+    electric->playSoundByNote(52);
+    EXPECT_GT(testing::rms(electric->player().renderMono(11025)), 0.005);
+    hub.clearUnused();
+    EXPECT_FALSE(electric->hasPlayer());
+    electric->playSoundByNote(52);
+    EXPECT_TRUE(electric->hasPlayer());
+}
+
+TEST_F(HubSoundTest, ClickSoundsAreFoundByFileNameAndUnknownOnesDoNothing) {
+    // Without a SoundFont a click cannot sound and says "Failed:" each time it is asked for,
+    // which shows which names reach a player.
+    engine.soundFont.reset();
+    for (const char* known : {"Kick", "Kick.mp3", "WoodBlock.caf", "HiHat", "Bongo", "Snare"}) {
+        testing::LogCapture log;
+        hub.playSound(known);
+        EXPECT_TRUE(log.contains("Failed:")) << known;
+    }
+    for (const char* unknown : {"Cowbell", "", ".mp3", "kick"}) {
+        testing::LogCapture log;
+        hub.playSound(unknown);
+        EXPECT_TRUE(log.lines().empty()) << unknown;
+    }
+    // A note player's out-of-range note plays the hub's HiHat.
+    testing::LogCapture log;
+    hub.audioPlayer().playSoundByNote(200);
+    EXPECT_TRUE(log.contains("Failed:"));
+}
+
+TEST_F(HubSoundTest, MidiIsMadeOnceAndPlayedNotesAreEchoedWhileOutputIsOn) {
+    hub.settings().setMidiUseNetwork(true);
+    EXPECT_EQ(MIDI::toString(hub.midi().destinations().at(0)), "Synth");
+    EXPECT_EQ(&hub.midi(), &hub.midi());
+    EXPECT_EQ(midiObjectsMade, 1);
+    EXPECT_TRUE(synth->sessionOpen);  // the setting opened the network session
+
+    hub.settings().setMidiUseNetwork(false);
+    hub.enableMidi(true);
+    EXPECT_TRUE(hub.settings().midiMode());
+    EXPECT_FALSE(synth->sessionOpen);  // on: the session follows the setting
+
+    hub.settings().setMidiChannel(2);
+    hub.getAudioPlayer("Piano")->playNoteToMidi(60);
+    platform.advance(0.4);
+    EXPECT_EQ(synth->received, (std::vector<Packet>{{0x91, 60, 64}, {0x81, 60, 64}}));
+
+    hub.enableMidi(false);
+    EXPECT_FALSE(hub.settings().midiMode());
+    hub.getAudioPlayer("Piano")->playNoteToMidi(62);
+    platform.advance(0.5);
+    EXPECT_EQ(synth->received.size(), 2u);
+}
+
+// Notes still waiting when the hub goes do nothing.
+TEST(HubSoundLifetime, ANoteOffDueAfterTheHubHasGoneIsDropped) {
+    TestPlatform platform{shippedResources()};
+    auto synth = std::make_shared<Synth>();
+    {
+        DovededSharedData hub(platform);
+        hub.setAudioFactories({[] { return testing::offlineSoundConfig(); },
+                               [synth] {
+                                   std::vector<std::unique_ptr<MidiBackend>> b;
+                                   b.push_back(std::make_unique<SynthBackend>(synth));
+                                   return b;
+                               }});
+        hub.enableMidi(true);
+        hub.audioPlayer().playNoteToMidi(64);
+        EXPECT_EQ(synth->received.size(), 1u);
+    }
+    platform.advance(1.0);
+    EXPECT_EQ(synth->received.size(), 1u);
+}
+
+}  // namespace
+}  // namespace doveded
