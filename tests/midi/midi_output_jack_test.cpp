@@ -27,6 +27,8 @@ class Receiver {
         in_.openVirtualPort(port);
     }
     // Waits (real time) until `count` messages have arrived or the time is up.
+    // Collects until `count` messages are in or the time is up; generous times only cost a
+    // wait when something is missing, and a loaded test machine can be slow to deliver.
     const std::vector<Packet>& waitFor(std::size_t count, std::chrono::milliseconds timeout) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         do {
@@ -109,11 +111,11 @@ TEST_F(JackMidiTest, APlayedNoteReachesAJackClientAndEndsFourHundredMilliseconds
     auto player = notePlayer(*midi);
 
     player->playNoteToMidi(60);
-    EXPECT_EQ(keys.waitFor(1, 2000ms), (std::vector<Packet>{{0x90, 60, 64}}));
+    EXPECT_EQ(keys.waitFor(1, 10000ms), (std::vector<Packet>{{0x90, 60, 64}}));
     platform.advance(0.399);
     EXPECT_EQ(keys.waitFor(2, 150ms).size(), 1u);
     platform.advance(0.001);
-    EXPECT_EQ(keys.waitFor(2, 2000ms), (std::vector<Packet>{{0x90, 60, 64}, {0x80, 60, 64}}));
+    EXPECT_EQ(keys.waitFor(2, 10000ms), (std::vector<Packet>{{0x90, 60, 64}, {0x80, 60, 64}}));
 
     // Output off: nothing more goes out.
     settings.setMidiMode(false);
@@ -133,10 +135,10 @@ TEST_F(JackMidiTest, ADestinationThatGoesMidNoteIsDroppedAndTheOthersStillGetThe
     auto player = notePlayer(*midi);
 
     player->playNoteToMidi(64);
-    EXPECT_EQ(leaving->waitFor(1, 2000ms).size(), 1u);
+    EXPECT_EQ(leaving->waitFor(1, 10000ms).size(), 1u);
     leaving.reset();  // gone before the note-off
     platform.advance(0.4);
-    EXPECT_EQ(staying->waitFor(2, 2000ms), (std::vector<Packet>{{0x9F, 64, 64}, {0x8F, 64, 64}}));
+    EXPECT_EQ(staying->waitFor(2, 10000ms), (std::vector<Packet>{{0x9F, 64, 64}, {0x8F, 64, 64}}));
     for (int i = 0; i < 100 && listed(*midi, ":leaving"); ++i) {
         std::this_thread::sleep_for(10ms);
         midi->rescan();
