@@ -28,16 +28,6 @@ std::vector<std::string> availableDrivers() {
     return names;
 }
 
-int pull(void* data, int len, int nfx, float* fx[], int nout, float* out[]) {
-    // Drivers hand zeroed buffers; effect buffers only with JACK's multi-port mode, which we
-    // do not use, so everything goes to the first stereo pair.
-    (void)nfx;
-    (void)fx;
-    if (nout < 2) return FLUID_OK;
-    static_cast<AudioRenderer*>(data)->render(len, out[0], out[1]);
-    return FLUID_OK;
-}
-
 }  // namespace
 
 AudioOutputConfig AudioOutputConfig::fromEnvironment(const std::string& setting) {
@@ -64,9 +54,23 @@ std::vector<std::string> audioDriverOrder(const AudioOutputConfig& config) {
 struct LiveAudioOutput::Handles {
     fluid_settings_t* settings = nullptr;
     fluid_audio_driver_t* driver = nullptr;
+    AudioRenderer* renderer = nullptr;
+    std::function<void(int, const float*, const float*)> onRendered;
     ~Handles() {
         if (driver) delete_fluid_audio_driver(driver);  // joins the audio thread
         if (settings) delete_fluid_settings(settings);
+    }
+
+    static int pull(void* data, int len, int nfx, float* fx[], int nout, float* out[]) {
+        // Drivers hand zeroed buffers; effect buffers only with JACK's multi-port mode, which
+        // we do not use, so everything goes to the first stereo pair.
+        (void)nfx;
+        (void)fx;
+        if (nout < 2) return FLUID_OK;
+        auto* self = static_cast<Handles*>(data);
+        self->renderer->render(len, out[0], out[1]);
+        if (self->onRendered) self->onRendered(len, out[0], out[1]);
+        return FLUID_OK;
     }
 };
 
@@ -86,6 +90,8 @@ std::unique_ptr<LiveAudioOutput> LiveAudioOutput::open(const AudioOutputConfig& 
     const auto order = audioDriverOrder(config);
     for (const auto& name : order) {
         auto handles = std::make_unique<Handles>();
+        handles->renderer = &renderer;
+        handles->onRendered = config.onRendered;
         handles->settings = new_fluid_settings();
         if (!handles->settings) break;
         fluid_settings_t* s = handles->settings;
@@ -99,7 +105,7 @@ std::unique_ptr<LiveAudioOutput> LiveAudioOutput::open(const AudioOutputConfig& 
         fluid_settings_setint(s, "audio.jack.autoconnect", 1);
         if (!config.jackServer.empty())
             fluid_settings_setstr(s, "audio.jack.server", config.jackServer.c_str());
-        handles->driver = new_fluid_audio_driver2(s, pull, &renderer);
+        handles->driver = new_fluid_audio_driver2(s, Handles::pull, handles.get());
         if (handles->driver) {
             log(LogLevel::Debug, "sound: playing through " + name);
             return std::unique_ptr<LiveAudioOutput>(new LiveAudioOutput(std::move(handles), name));

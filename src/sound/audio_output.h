@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ struct AudioOutputConfig {
     int periodSize = 0;
     int periods = 0;
     std::string clientName = "Doveded";
+    // Told on the audio thread after each period the live output renders (level meters, the
+    // latency benchmark); must not block.
+    std::function<void(int frames, const float* left, const float* right)> onRendered;
 
     // The driver from the DOVEDED_AUDIO_DRIVER environment variable when set, else `setting`.
     static AudioOutputConfig fromEnvironment(const std::string& setting = {});
