@@ -1,0 +1,106 @@
+// Latency of the Chords screen on the largest instrument of the catalogue (8 strings, 24
+// frets): from a selection on the key wheel to the chosen fingering's notes being handed to
+// the note player, with the fingering search cold (caches emptied before each selection) and
+// warm. The screen runs on a virtual-time platform whose chord queue works inline, so the
+// figure is the search, the diagram rows, the board's display pass and the strum scheduling
+// on one thread. Aim: under 50 ms.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "chords/chords_view_controller.h"
+#include "fretboard/fretboard_view.h"
+#include "platform/platform.h"
+#include "sound/sound_font.h"
+#include "store/doveded_shared_data.h"
+#include "ui/menu_controller.h"
+#include "ui/screen_ports.h"
+
+namespace doveded {
+namespace {
+
+constexpr const char* kInstrument = "8-String Guitar";
+
+std::filesystem::path resources() {
+    if (const char* env = std::getenv("DOVEDED_RESOURCES")) return env;
+    return defaultResourcesFolder();
+}
+
+struct Rig {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("fretboard_bench_" + std::to_string(::getpid()));
+    TestPlatform platform{Paths{resources(), dir / "config", dir / "data", dir / "docs"}};
+    DovededSharedData hub{platform};
+    MenuController menu{platform};
+    std::unique_ptr<NotePlayerBank> players;
+    std::unique_ptr<FretboardView> board;
+    std::unique_ptr<ChordsViewController> screen;
+
+    Rig() {
+        SoundEngineConfig config;
+        config.output.live = false;
+        config.resources = resources();
+        SoundFontSearch search;
+        search.resources = config.resources;
+        const auto found = locateSoundFont(search);
+        config.soundFont = found.file;
+        config.soundFontProblem = found.problem;
+        players = std::make_unique<NotePlayerBank>(
+            NotePlayerContext{hub.settings(), platform.clock(), platform.mainQueue(),
+                              hub.queuePlayNotes(), &platform.notifications(), config,
+                              [](const std::string&) {}, [](std::span<const std::uint8_t>) {}});
+        hub.settings().setCurrentInstrument(kInstrument);
+        hub.setCurrentInstrument(kInstrument);
+        board = std::make_unique<FretboardView>(hub, players.get());
+        screen = std::make_unique<ChordsViewController>(
+            ScreenDependencies{hub, menu, nullptr, nullptr, board.get(), nullptr, players.get()},
+            *board);
+        screen->viewDidLoad();
+        screen->viewWillAppear();
+        screen->viewDidAppear();
+        platform.advance(1.0);
+    }
+    ~Rig() {
+        screen.reset();
+        board.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
+void selectionToNotes(benchmark::State& state, bool cold) {
+    Rig rig;
+    const auto& keys = rig.screen->picker().keys();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (cold) rig.hub.instrumentModel()->clearChordArrayCache();
+        const int row = rig.screen->picker().rowForKey(keys[next++ % keys.size()]);
+        state.ResumeTiming();
+        rig.screen->processSelectRow(row, ChordPicker::kKey);
+        rig.platform.advance(0);  // the search's result taken on the main queue, notes scheduled
+        state.PauseTiming();
+        if (rig.screen->currentChordArray().empty()) state.SkipWithError("no fingerings found");
+        rig.platform.advance(1.0);  // the strum plays out
+        state.ResumeTiming();
+    }
+    state.counters["fingerings"] = static_cast<double>(rig.screen->currentChordArray().size());
+}
+
+void BM_WheelSelectionToNotesCold(benchmark::State& state) {
+    selectionToNotes(state, true);
+}
+void BM_WheelSelectionToNotesWarm(benchmark::State& state) {
+    selectionToNotes(state, false);
+}
+BENCHMARK(BM_WheelSelectionToNotesCold)->Unit(benchmark::kMillisecond)->Iterations(34);
+BENCHMARK(BM_WheelSelectionToNotesWarm)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+}  // namespace
+}  // namespace doveded
+
+BENCHMARK_MAIN();
