@@ -45,7 +45,8 @@ class ChordsViewController : public MainViewController {
   public:
     static constexpr const char* kIdentifier = "ChordsVC";
 
-    // The board is the hub's main fretboard, the same object as deps.fretboard.
+    // The board is the hub's main fretboard, the same object as deps.fretboard; it outlives
+    // the screen.
     ChordsViewController(ScreenDependencies deps, FretboardView& board);
     ~ChordsViewController() override;
 

@@ -278,6 +278,34 @@ TEST_F(ChordsScreenTest, ChordTonesLightEveryPositionOfTheChordsNotesTheRootInIt
     EXPECT_FALSE(screen.chordsState().transposerHighlighted);
 }
 
+TEST_F(ChordsScreenTest, TheFingeringAndNotesMenuItemsRedrawTheShownChord) {
+    auto fingerTitles = [&] {
+        int n = 0;
+        for (const auto& row : rig.view.buttons())
+            for (const auto& b : row)
+                if (b.title.size() == 1 && b.title[0] >= '1' && b.title[0] <= '4') ++n;
+        return n;
+    };
+    EXPECT_EQ(fingerTitles(), 0);
+    EXPECT_TRUE(screen.processMenuItem("Chord Fingering"));
+    EXPECT_TRUE(rig.frame.hub.showChordFingering());
+    EXPECT_GT(fingerTitles(), 0);
+    EXPECT_EQ(shownFrets(), fretsOf(screen.currentChordArray()[0]));
+    EXPECT_TRUE(screen.processMenuItem("Chord Fingering"));
+    EXPECT_EQ(fingerTitles(), 0);
+
+    rig.frame.hub.setShowNotesMode(0);
+    EXPECT_TRUE(screen.processMenuItem("Fretboard Notes"));
+    EXPECT_EQ(rig.view.clearFretboardMode(), 2);
+    EXPECT_TRUE(screen.processMenuItem("Fretboard Notes"));
+    EXPECT_EQ(rig.view.clearFretboardMode(), 3);
+    EXPECT_EQ(rig.view.button(0, 1).title, "F");  // every position named
+    EXPECT_TRUE(screen.processMenuItem("Fretboard Notes"));
+    EXPECT_EQ(rig.view.clearFretboardMode(), 1);
+    // The chord stays shown through the cycle.
+    EXPECT_EQ(shownFrets(), fretsOf(screen.currentChordArray()[0]));
+}
+
 TEST(ChordDiagramTest, TheWindowStartsAtTheLowestFretOrAtTheNutForLowShapes) {
     const std::vector<int> open{40, 45, 50, 55, 59, 64};
     struct Case {
