@@ -97,6 +97,23 @@ void BM_WheelSelectionToNotesCold(benchmark::State& state) {
 void BM_WheelSelectionToNotesWarm(benchmark::State& state) {
     selectionToNotes(state, false);
 }
+// The search alone, for comparison: what the chord queue spends of the figures above.
+void BM_FingeringSearchCold(benchmark::State& state) {
+    Rig rig;
+    auto* model = rig.hub.instrumentModel();
+    const auto& keys = rig.screen->picker().keys();
+    std::size_t next = 0;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        model->clearChordArrayCache();
+        const std::string key = keys[next++ % keys.size()];
+        state.ResumeTiming();
+        found = model->chordsForNoteName(key, "Major", 0, model->numberOfStrings())->size();
+    }
+    state.counters["fingerings"] = static_cast<double>(found);
+}
+BENCHMARK(BM_FingeringSearchCold)->Unit(benchmark::kMillisecond)->Iterations(34);
 BENCHMARK(BM_WheelSelectionToNotesCold)->Unit(benchmark::kMillisecond)->Iterations(34);
 BENCHMARK(BM_WheelSelectionToNotesWarm)->Unit(benchmark::kMillisecond)->Iterations(200);
 
