@@ -272,7 +272,16 @@ TEST_F(ChordsScreenTest, ChordTonesLightEveryPositionOfTheChordsNotesTheRootInIt
             }
         }
     }
-    // Leaving the screen turns the option off.
+    // Moving the capo turns the option off; leaving the screen does too.
+    rig.view.moveCapo(3);
+    settle();
+    EXPECT_FALSE(rig.frame.hub.chordToneOptionSelected());
+    EXPECT_EQ(screen.chordsState().transposerTitle, "TRANSPOSER");
+    EXPECT_FALSE(screen.chordsState().transposerHighlighted);
+    rig.view.moveCapo(0);
+    settle();
+    screen.togglechordTransposerAndToneButton();
+    EXPECT_TRUE(rig.frame.hub.chordToneOptionSelected());
     screen.viewWillDisappear();
     EXPECT_FALSE(rig.frame.hub.chordToneOptionSelected());
     EXPECT_FALSE(screen.chordsState().transposerHighlighted);
