@@ -1,6 +1,8 @@
 #include "app/app_controller.h"
 
+#include <QDesktopServices>
 #include <QMetaObject>
+#include <QUrl>
 #include <QVariantMap>
 
 #include "app/fretlight_config_screen.h"
@@ -12,6 +14,8 @@
 #include "metronome/metronome_model.h"
 #include "midi/midi_output.h"
 #include "store/doveded_shared_data.h"
+#include "ui/app_frame.h"
+#include "ui/hamburger_menu.h"
 
 namespace doveded {
 
@@ -27,26 +31,14 @@ std::filesystem::path helpPagesFolder(DovededSharedData& hub) {
     return folder.lexically_normal();
 }
 
-QVariantMap item(const QString& title, const QString& command, bool checked = false) {
-    return {{"title", title},
-            {"command", command},
-            {"header", false},
-            {"enabled", true},
-            {"checked", checked}};
-}
-
-QVariantMap header(const QString& title) {
-    return {{"title", title},
-            {"command", QString()},
-            {"header", true},
-            {"enabled", false},
-            {"checked", false}};
-}
-
 }  // namespace
 
 AppController::AppController(DovededSharedData& hub, Options options, QObject* parent)
-    : QObject(parent), hub_(hub), options_(std::move(options)), version_(options_.version) {
+    : QObject(parent),
+      hub_(hub),
+      frame_(options.frame),
+      options_(std::move(options)),
+      version_(options_.version) {
     discovery_ = std::make_unique<LeDiscovery>(hub_, options_.bluetooth);
     settings_ = std::make_unique<SettingsScreen>(
         hub_,
@@ -62,6 +54,36 @@ AppController::AppController(DovededSharedData& hub, Options options, QObject* p
         QMetaObject::invokeMethod(
             this, [this] { updateDisplayTick(); }, Qt::QueuedConnection);
     });
+    hub_.notifications().addObserver(this, "HamburgerTapped", [this](const Notification& n) {
+        if (const auto* item = std::any_cast<std::string>(&n.object)) hamburgerTapped(*item);
+    });
+    if (frame_) {
+        auto& root = frame_->root();
+        root.setChangeListener([this] { syncTabs(); });
+        root.setAlertPresenter([this](const RootController::Alert& a) {
+            emit alertRequested(QString::fromStdString(a.title), QString::fromStdString(a.message),
+                                QString::fromStdString(a.button));
+        });
+        frame_->app().setLinkOpener([this](const std::string& url) {
+            const QString link = QString::fromStdString(url);
+            if (link.startsWith(QStringLiteral("help:"))) {
+                showHelp(link);
+                return true;
+            }
+            return QDesktopServices::openUrl(QUrl(link));
+        });
+        menuListener_ = frame_->menu().addChangeListener([this] { emit menuChanged(); });
+        // The first rebuild switches on the items that are always there (tools, help).
+        frame_->menu().updateMenus();
+        frame_->app().connectMainScene([this](const std::string& title) {
+            const QString t = QString::fromStdString(title);
+            if (t == title_) return;
+            title_ = t;
+            emit windowTitleChanged();
+        });
+        root.viewWillAppear();
+        syncTabs();
+    }
     // MIDI output that was left on is on again from the start.
     if (hub_.settings().midiMode()) enableMidi(true);
     setSceneTitle();
@@ -70,6 +92,14 @@ AppController::AppController(DovededSharedData& hub, Options options, QObject* p
 
 AppController::~AppController() {
     hub_.notifications().removeObserver(this);
+    hamburger_.reset();
+    if (frame_) {
+        frame_->menu().removeChangeListener(menuListener_);
+        frame_->root().setChangeListener({});
+        frame_->root().setAlertPresenter({});
+        frame_->root().clearScene();
+        frame_->app().setLinkOpener({});
+    }
     // The views go before the services they use.
     help_.reset();
     fretlight_.reset();
@@ -105,19 +135,115 @@ void AppController::setDark(bool dark) {
     if (dark == dark_) return;
     dark_ = dark;
     emit darkChanged();
+}
+
+QVariantList AppController::menuSections() const {
+    QVariantList out;
+    if (!hamburger_) return out;
+    for (const auto& section : hamburger_->sections()) {
+        QVariantList rows;
+        for (const auto& row : section.rows) {
+            rows.append(QVariantMap{
+                {"title", QString::fromStdString(row.title)},
+                {"checked", row.checked},
+                {"tint", row.tint == HamburgerMenu::Tint::Green ? QStringLiteral("green")
+                                                                : QStringLiteral("blue")},
+                {"enabled", row.enabled},
+                {"opacity", row.opacity}});
+        }
+        out.append(QVariantMap{
+            {"category", section.category ? QString::fromStdString(*section.category) : QString()},
+            {"open", section.open},
+            {"rows", rows}});
+    }
+    return out;
+}
+
+QVariantList AppController::menuBarMenus() const {
+    QVariantList out;
+    if (!frame_) return out;
+    for (const auto& menu : frame_->menu().menuBar()) {
+        QVariantList entries;
+        for (const auto& e : menu.entries) {
+            entries.append(QVariantMap{{"title", QString::fromStdString(e.title)},
+                                       {"shortcut", QString::fromStdString(e.shortcut)},
+                                       {"enabled", e.enabled},
+                                       {"checked", e.checked}});
+        }
+        out.append(
+            QVariantMap{{"title", QString::fromStdString(menu.title)}, {"entries", entries}});
+    }
+    return out;
+}
+
+void AppController::openMenu() {
+    if (!frame_) return;
+    frame_->menu().updateMenus();
+    hamburger_ = std::make_unique<HamburgerMenu>(
+        frame_->menu(), hub_.queueMain(),
+        [root = &frame_->root()](const std::string& id) { root->showItem(id); },
+        [this] { return menuAnimating_; }, [this] { emit menuDismissRequested(); });
+    hamburger_->setChangeListener([this] { emit menuChanged(); });
     emit menuChanged();
 }
 
-QVariantList AppController::menuItems() const {
-    return {header(tr("Tools")),
-            item(tr("Tuner"), "tuner"),
-            item(tr("Metronome"), "metronome"),
-            header(tr("Set-up")),
-            item(tr("Settings"), "settings"),
-            item(tr("Fretlight Guitar"), "fretlight"),
-            item(tr("Dark Colours"), "dark", dark_),
-            header(tr("Help")),
-            item(tr("Help"), "help")};
+void AppController::toggleMenuSection(int section) {
+    if (hamburger_ && section >= 0) hamburger_->toggleSection(static_cast<std::size_t>(section));
+}
+
+bool AppController::chooseMenuRow(int section, int row) {
+    if (!hamburger_ || section < 0 || row < 0) return false;
+    return hamburger_->chooseRow(static_cast<std::size_t>(section), static_cast<std::size_t>(row));
+}
+
+void AppController::runMenuBarEntry(int menu, int entry) {
+    if (!frame_ || menu < 0 || entry < 0) return;
+    const auto menus = frame_->menu().menuBar();
+    if (static_cast<std::size_t>(menu) >= menus.size()) return;
+    const auto& entries = menus[static_cast<std::size_t>(menu)].entries;
+    if (static_cast<std::size_t>(entry) >= entries.size()) return;
+    const auto& e = entries[static_cast<std::size_t>(entry)];
+    MenuCommand command;
+    command.title = e.title;
+    command.action = e.action;
+    command.propertyList = e.propertyList;
+    command.disabled = !e.enabled;
+    command.on = e.checked;
+    frame_->app().performCommand(command);
+}
+
+void AppController::hamburgerTapped(const std::string& item) {
+    // A feature screen in front answers the menu itself.
+    if (frame_ && frame_->root().selectedScreen()) return;
+    if (item == "Instrument Tuner") emit tunerRequested();
+    if (item == "Metromome") emit metronomeRequested();
+    if (item == "Settings") emit settingsRequested();
+    if (item == "Fretlight Guitar Config") emit fretlightRequested();
+}
+
+void AppController::mainWindowClosing() {
+    if (frame_) {
+        frame_->app().mainSceneWillResignActive();
+        frame_->app().disconnectMainScene();
+    }
+}
+
+void AppController::syncTabs() {
+    if (!frame_) return;
+    const auto& root = frame_->root();
+    QStringList names;
+    for (const auto& tab : root.tabs()) names.append(QString::fromStdString(tab.functionName));
+    const int index = static_cast<int>(root.selectedIndex().value_or(0));
+    const bool listChanged = names != screens_;
+    screens_ = names;
+    if (listChanged) {
+        emit screensChanged();
+        updateDisplayTick();
+    }
+    if (index != currentIndex_) {
+        currentIndex_ = index;
+        emit currentIndexChanged();
+    }
 }
 
 void AppController::setScreens(QStringList screens) {
@@ -129,6 +255,10 @@ void AppController::setScreens(QStringList screens) {
 }
 
 void AppController::selectTabBarView(int index) {
+    if (frame_) {
+        frame_->root().selectTabBarView(index);
+        return;
+    }
     if (index == currentIndex_ || index < 0 || index >= screens_.size()) return;
     currentIndex_ = index;
     emit currentIndexChanged();
@@ -136,17 +266,29 @@ void AppController::selectTabBarView(int index) {
 }
 
 void AppController::selectNextIndex() {
+    if (frame_) {
+        if (!frame_->root().tabs().empty()) frame_->root().selectNextIndex();
+        return;
+    }
     if (screens_.isEmpty()) return;
     selectTabBarView((currentIndex_ + 1) % static_cast<int>(screens_.size()));
 }
 
 void AppController::selectPreviousIndex() {
+    if (frame_) {
+        if (!frame_->root().tabs().empty()) frame_->root().selectPreviousIndex();
+        return;
+    }
     if (screens_.isEmpty()) return;
     const int n = static_cast<int>(screens_.size());
     selectTabBarView((currentIndex_ + n - 1) % n);
 }
 
 void AppController::setSceneTitle() {
+    if (frame_) {
+        frame_->root().setSceneTitle();
+        return;
+    }
     const QString title = QStringLiteral("Doveded-") + QString::fromStdString(hub_.context());
     if (title == title_) return;
     title_ = title;
@@ -155,6 +297,7 @@ void AppController::setSceneTitle() {
 
 bool AppController::openTunerWindow() {
     if (tunerShowing_) return false;
+    if (frame_ && !frame_->app().connectTunerScene()) return false;
     tunerShowing_ = true;
     emit showingChanged();
     return true;
@@ -162,12 +305,23 @@ bool AppController::openTunerWindow() {
 
 void AppController::tunerWindowClosed() {
     if (!tunerShowing_) return;
+    if (frame_) {
+        // The screen that opened it hears of it; before any screen exists only the flag goes.
+        if (frame_->app().mainViewController())
+            frame_->app().disconnectTunerScene();
+        else
+            frame_->app().setTunerShowing(false);
+    }
     tunerShowing_ = false;
     emit showingChanged();
 }
 
 bool AppController::openMetronomeWindow() {
     if (metronomeShowing_) return false;
+    if (frame_) {
+        if (!frame_->app().connectMetronomeScene()) return false;
+        if (frame_->app().mainViewController()) frame_->app().metronomeSceneDidBecomeActive();
+    }
     metronomeShowing_ = true;
     emit showingChanged();
     return true;
@@ -175,6 +329,12 @@ bool AppController::openMetronomeWindow() {
 
 void AppController::metronomeWindowClosed() {
     if (!metronomeShowing_) return;
+    if (frame_) {
+        if (frame_->app().mainViewController())
+            frame_->app().disconnectMetronomeScene();
+        else
+            frame_->app().setMetronomeShowing(false);
+    }
     metronomeShowing_ = false;
     emit showingChanged();
 }

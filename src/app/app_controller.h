@@ -12,7 +12,9 @@
 
 namespace doveded {
 
+class AppFrame;
 class AudioController;
+class HamburgerMenu;
 class DovededSharedData;
 class FretlightConfigScreen;
 class HelpModel;
@@ -36,7 +38,8 @@ class AppController : public QObject {
     Q_PROPERTY(bool tunerShowing READ tunerShowing NOTIFY showingChanged)
     Q_PROPERTY(bool metronomeShowing READ metronomeShowing NOTIFY showingChanged)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
-    Q_PROPERTY(QVariantList menuItems READ menuItems NOTIFY menuChanged)
+    Q_PROPERTY(QVariantList menuSections READ menuSections NOTIFY menuChanged)
+    Q_PROPERTY(QVariantList menuBarMenus READ menuBarMenus NOTIFY menuChanged)
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(QObject* settings READ settingsObject CONSTANT)
     Q_PROPERTY(QObject* tuner READ tunerObject CONSTANT)
@@ -53,6 +56,9 @@ class AppController : public QObject {
         BleCentralFactory bluetooth;
         // The MIDI systems to send to, asked for when MIDI output is first needed.
         std::function<std::vector<std::unique_ptr<MidiBackend>>()> midiBackends;
+        // The frame's presenters (menu registry, tab controller, delegate); it must outlive
+        // this object. The main window connects to it here.
+        AppFrame* frame = nullptr;
     };
 
     AppController(DovededSharedData& hub, Options options, QObject* parent = nullptr);
@@ -66,7 +72,11 @@ class AppController : public QObject {
     bool metronomeShowing() const { return metronomeShowing_; }
     bool dark() const { return dark_; }
     void setDark(bool dark);
-    QVariantList menuItems() const;
+    // The hamburger menu's sections as the popover shows them: [{category, open, rows:
+    // [{title, checked, tint, enabled, opacity}]}].
+    QVariantList menuSections() const;
+    // The desktop menu bar: [{title, entries: [{title, shortcut, enabled, checked}]}].
+    QVariantList menuBarMenus() const;
     QString version() const { return version_; }
 
     // The feature screens, in tab order, as they come to exist.
@@ -82,6 +92,16 @@ class AppController : public QObject {
     Q_INVOKABLE void tunerWindowClosed();
     Q_INVOKABLE bool openMetronomeWindow();
     Q_INVOKABLE void metronomeWindowClosed();
+
+    // The hamburger popover is about to show: a fresh snapshot of the menu.
+    Q_INVOKABLE void openMenu();
+    Q_INVOKABLE void toggleMenuSection(int section);
+    // A row was chosen: it is routed once the popover has stopped animating.
+    Q_INVOKABLE bool chooseMenuRow(int section, int row);
+    Q_INVOKABLE void setMenuAnimating(bool animating) { menuAnimating_ = animating; }
+    Q_INVOKABLE void runMenuBarEntry(int menu, int entry);
+    // The main window closes: the delegate's rules for it (the program then quits).
+    Q_INVOKABLE void mainWindowClosing();
 
     // A menu command ("tuner", "metronome", "settings", "fretlight", "help", "dark",
     // "nextTab", "previousTab", "quit"); false for one it does not know.
@@ -123,9 +143,19 @@ class AppController : public QObject {
     void fretlightRequested();
     void helpRequested();
     void quitRequested();
+    void menuDismissRequested();
+    void alertRequested(const QString& title, const QString& message, const QString& button);
 
   private:
+    void syncTabs();
+    // A menu item no feature screen is in front to take: the frame's own windows answer it.
+    void hamburgerTapped(const std::string& item);
+
     DovededSharedData& hub_;
+    AppFrame* frame_ = nullptr;
+    std::unique_ptr<HamburgerMenu> hamburger_;
+    bool menuAnimating_ = false;
+    std::uint64_t menuListener_ = 0;
     Options options_;
     QString version_;
     QString title_;

@@ -10,16 +10,20 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "app/app_controller.h"
 #include "app/qt_main_queue.h"
 #include "fretlight/qt/qt_ble_central.h"
+#include "metronome/click_stream.h"
 #include "midi/midi_connection.h"
+#include "midi/midi_output.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "store/doveded_shared_data.h"
 #include "tuner/qt/shared_audio_controller.h"
+#include "ui/app_frame.h"
 
 namespace {
 
@@ -47,24 +51,6 @@ std::pair<long, long> residentKb() {
     return {rss, hwm};
 }
 
-// What each activation of the main window records: a requested reset of every stored value
-// first, then the version stamp, the first-open date and the session count.
-void recordActivation(doveded::KeyValueStore& defaults) {
-    if (defaults.boolean("RESET_APP_KEY").value_or(false)) {
-        defaults.set("RESET_APP_KEY", doveded::Value(false));
-        defaults.removePersistentDomain();
-    }
-    defaults.set("version_preference", doveded::Value(std::string(DOVEDED_VERSION)));
-    defaults.set("build_preference", doveded::Value(std::string()));
-    if (!defaults.object("FirstOpen"))
-        defaults.set("FirstOpen",
-                     doveded::Value(doveded::Value::Date{static_cast<double>(std::time(nullptr))}));
-    defaults.set(
-        "AppSessionCount",
-        doveded::Value(static_cast<int>(defaults.integer("AppSessionCount").value_or(0) + 1)));
-    defaults.synchronize();
-}
-
 }  // namespace
 
 namespace doveded {
@@ -89,7 +75,17 @@ int runApplication(int argc, char** argv) {
     doveded::DovededSharedData::installSharedPlatform(platform.get());
     auto& hub = doveded::DovededSharedData::sharedInstance();
 
-    recordActivation(hub.platform().defaults());
+    doveded::AppFrame::Options frameOptions;
+    frameOptions.info = {DOVEDED_VERSION, "", doveded::kAppIdentifier};
+    frameOptions.engine = doveded::liveClickConfig(hub.platform().paths().resources);
+    std::unique_ptr<doveded::AppController> controller;
+    // The note players echo to MIDI through the output object the controller keeps.
+    frameOptions.sendMidi = [&controller](std::span<const std::uint8_t> bytes) {
+        if (controller) controller->midi().sendBytes(bytes);
+    };
+    auto frame = std::make_unique<doveded::AppFrame>(hub, std::move(frameOptions));
+    frame->app().willFinishLaunching();
+    frame->app().mainSceneDidBecomeActive();
     // A reset erased the stored values the settings were loaded from.
     hub.settings().load();
 
@@ -102,7 +98,8 @@ int runApplication(int argc, char** argv) {
     };
     options.bluetooth = doveded::qtBleCentralFactory();
     options.midiBackends = [] { return doveded::MidiConnection::systemBackends("Doveded"); };
-    auto controller = std::make_unique<doveded::AppController>(hub, std::move(options));
+    options.frame = frame.get();
+    controller = std::make_unique<doveded::AppController>(hub, std::move(options));
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->rootContext()->setContextProperty("app", controller.get());
@@ -140,7 +137,9 @@ int runApplication(int argc, char** argv) {
     int status = app.exec();
     // The windows go before the models they show, and those before the hub.
     engine.reset();
+    frame->root().clearTabs();
     controller.reset();
+    frame.reset();
     doveded::destroySharedAudioController();
     hub.stopDisplayLink();
     hub.platform().defaults().synchronize();

@@ -28,7 +28,10 @@ bool HelpModel::load(const QString& topic) {
 }
 
 void HelpModel::open(const QString& link) {
-    const QString topic = topicOf(link);
+    QString topic = topicOf(link);
+    // The manual and the overview the menus ask for are the contents page.
+    if (topic == QLatin1String("Manual") || topic == QLatin1String("Overview"))
+        topic = QString::fromLatin1(kIndexTopic);
     found_ = !topic.isEmpty() && load(topic);
     if (!found_) {
         if (!load(QString::fromLatin1(kIndexTopic))) {

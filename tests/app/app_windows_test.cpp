@@ -44,10 +44,12 @@ std::vector<std::int16_t> sine(double hz, double seconds) {
 
 class AppWindowsTest : public ::testing::Test {
   protected:
+    virtual std::vector<std::string> screens() const { return {}; }
+
     void SetUp() override {
         testing::quickApplication();
         testing::takeQtWarnings();
-        harness_ = std::make_unique<testing::AppHarness>();
+        harness_ = std::make_unique<testing::AppHarness>(nullptr, screens());
         main_ = harness_->loadMain();
         ASSERT_NE(main_, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main_));
@@ -66,52 +68,86 @@ class AppWindowsTest : public ::testing::Test {
     QQuickWindow* main_ = nullptr;
 };
 
-TEST_F(AppWindowsTest, MainWindowTitleTabsArrowKeysAndQuitOnClose) {
+TEST_F(AppWindowsTest, MainWindowWithoutScreensHidesTheTabBarAndQuitsOnClose) {
     EXPECT_EQ(main_->title(), "Doveded-");
-    // No feature screen yet: no tab bar.
     ASSERT_NE(item("tabBar"), nullptr);
-    EXPECT_FALSE(item("tabBar")->isVisible());
+    EXPECT_FALSE(item("tabBar")->isVisible()) << "no feature screen: no tab bar";
     screenshot(main_, "main_window");
-
-    app().setScreens({"Chords", "Scales", "Jam"});
-    EXPECT_TRUE(item("tabBar")->isVisible());
-    QTest::keyClick(main_, Qt::Key_Right);
-    EXPECT_EQ(app().currentIndex(), 1);
-    QTest::keyClick(main_, Qt::Key_Left);
-    QTest::keyClick(main_, Qt::Key_Left);
-    EXPECT_EQ(app().currentIndex(), 2) << "before the first tab comes the last";
-    QTest::keyClick(main_, Qt::Key_Right);
-    EXPECT_EQ(app().currentIndex(), 0) << "after the last tab comes the first";
-
-    harness_->hub().setContext("Scales");
-    app().setSceneTitle();
-    EXPECT_EQ(main_->title(), "Doveded-Scales");
-    app().setScreens({"Jam"});
-    EXPECT_FALSE(item("tabBar")->isVisible()) << "one screen: no tab bar";
 
     QSignalSpy quit(&harness_->engine(), &QQmlEngine::quit);
     main_->close();
     EXPECT_TRUE(waitUntil([&] { return quit.count() > 0; }));
+    EXPECT_FALSE(harness_->frame().app().mainSceneConnected());
 }
 
-TEST_F(AppWindowsTest, HamburgerMenuRunsItsCommandOnceClosed) {
+// The screen base stands in for three feature screens: the tab bar, the arrow keys and the
+// window title follow the tab controller.
+class AppWindowsWithScreensTest : public AppWindowsTest {
+  protected:
+    std::vector<std::string> screens() const override { return {"ChordsVC", "ScalesVC", "JamVC"}; }
+};
+
+TEST_F(AppWindowsWithScreensTest, TabsArrowKeysAndTitleFollowTheTabController) {
+    auto& root = harness_->frame().root();
+    ASSERT_EQ(root.tabs().size(), 3u);
+    EXPECT_TRUE(item("tabBar")->isVisible());
+    EXPECT_EQ(app().screens(), QStringList({"Chords", "Scales", "Jam"}));
+    EXPECT_EQ(app().currentIndex(), 2) << "the window opens on the Jam screen";
+    QTest::keyClick(main_, Qt::Key_Right);
+    EXPECT_EQ(app().currentIndex(), 0) << "after the last tab comes the first";
+    QTest::keyClick(main_, Qt::Key_Left);
+    EXPECT_EQ(app().currentIndex(), 2) << "before the first tab comes the last";
+    QTest::keyClick(main_, Qt::Key_Left);
+    EXPECT_EQ(root.selectedIndex(), 1u);
+
+    harness_->hub().setContext("Scales");
+    app().setSceneTitle();
+    EXPECT_EQ(main_->title(), "Doveded-Scales");
+    screenshot(main_, "main_window_tabs");
+}
+
+TEST_F(AppWindowsTest, HamburgerMenuOpensSectionsAndRoutesTheChosenRowOnceClosed) {
     click(main_, item("hamburger"));
-    auto* menu = findItem(main_, "menu_settings");
-    ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return menu->isVisible() && menu->opacity() > 0; }));
+    QQuickItem* tools = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (tools = item("menuSection_Tools")) != nullptr; }));
+    // Sections start closed; a tap on the header opens one.
+    EXPECT_EQ(item("menuRow_Settings"), nullptr);
+    click(main_, tools);
+    QQuickItem* settingsRow = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (settingsRow = item("menuRow_Settings")) != nullptr; }));
     testing::spin(300ms);  // the menu fades in
     screenshot(main_, "hamburger_menu");
-    auto* popover = findItem(main_, "settingsPopover");
-    click(main_, menu);
-    // The settings open after the menu has gone, not while it animates away.
-    ASSERT_TRUE(waitUntil([&] { return findItem(main_, "settingsOk") != nullptr; }));
-    (void)popover;
+    click(main_, settingsRow);
+    // With no feature screen in front, the frame opens the settings itself, after the menu
+    // has gone.
+    ASSERT_TRUE(waitUntil([&] { return item("settingsOk") && item("settingsOk")->isVisible(); }));
 
-    // The colour scheme item carries a check mark and turns the scheme over.
     EXPECT_TRUE(app().dark());
     EXPECT_TRUE(app().runCommand("dark"));
     EXPECT_FALSE(app().dark());
     EXPECT_FALSE(app().runCommand("no such command"));
+}
+
+TEST_F(AppWindowsTest, MenuBarCarriesTheRegistryMenusWithControlKeys) {
+    const QVariantList menus = app().menuBarMenus();
+    QStringList titles;
+    for (const auto& m : menus) titles.append(m.toMap().value("title").toString());
+    EXPECT_TRUE(titles.contains("Tools")) << titles.join(',').toStdString();
+    EXPECT_TRUE(titles.contains("Help")) << titles.join(',').toStdString();
+    // The Tools menu's tuner entry opens the tuner window through the frame's routing.
+    int withShortcut = 0;
+    for (int m = 0; m < menus.size(); ++m) {
+        const auto entries = menus[m].toMap().value("entries").toList();
+        for (int e = 0; e < entries.size(); ++e) {
+            const auto entry = entries[e].toMap();
+            if (entry.value("shortcut").toString().startsWith("Ctrl+")) ++withShortcut;
+            if (entry.value("title").toString() != "Instrument Tuner") continue;
+            EXPECT_TRUE(entry.value("enabled").toBool());
+            app().runMenuBarEntry(m, e);
+        }
+    }
+    EXPECT_GT(withShortcut, 0);
+    EXPECT_TRUE(waitUntil([&] { return app().tunerShowing(); }));
 }
 
 TEST_F(AppWindowsTest, SettingsOkStoresWhatWasChangedAndCancelForgetsIt) {

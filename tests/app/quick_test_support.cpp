@@ -14,6 +14,8 @@
 #include <deque>
 #include <thread>
 
+#include "metronome/click_stream.h"
+
 namespace doveded::testing {
 
 namespace {
@@ -29,24 +31,40 @@ void keepWarnings(QtMsgType type, const QMessageLogContext& context, const QStri
                         .arg(context.line));
 }
 
+std::unique_ptr<QGuiApplication>& applicationSlot() {
+    static std::unique_ptr<QGuiApplication> app;
+    return app;
+}
+
+// The application ends after the last test, while everything it reaches still exists (at exit
+// Qt's own cleanup would run after parts of it had gone).
+class QuickEnvironment : public ::testing::Environment {
+  public:
+    void TearDown() override { applicationSlot().reset(); }
+};
+::testing::Environment* const quickEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QuickEnvironment);
+
 }  // namespace
 
 QGuiApplication& quickApplication() {
-    static std::unique_ptr<QGuiApplication> app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("QT_QUICK_BACKEND", "software", 1);
-        // A runtime folder of our own, as Qt wants one (and private to us).
-        static TempDir runtime;
-        std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace);
-        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 0);
-        qInstallMessageHandler(keepWarnings);
-        static int argc = 1;
-        static char name[] = "app_tests";
-        static char* argv[] = {name, nullptr};
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        return std::make_unique<QGuiApplication>(argc, argv);
-    }();
+    auto& app = applicationSlot();
+    if (!app)
+        app = [] {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            setenv("QT_QUICK_BACKEND", "software", 1);
+            // A runtime folder of our own, as Qt wants one (and private to us).
+            static TempDir runtime;
+            std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace);
+            setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 0);
+            qInstallMessageHandler(keepWarnings);
+            static int argc = 1;
+            static char name[] = "app_tests";
+            static char* argv[] = {name, nullptr};
+            QQuickStyle::setStyle(QStringLiteral("Basic"));
+            return std::make_unique<QGuiApplication>(argc, argv);
+        }();
     return *app;
 }
 
@@ -135,7 +153,7 @@ QQuickWindow* windowTitled(const QString& title) {
     return nullptr;
 }
 
-AppHarness::AppHarness(std::function<AudioController&()> audio) {
+AppHarness::AppHarness(std::function<AudioController&()> audio, std::vector<std::string> screens) {
     quickApplication();
     Paths paths;
     paths.resources = resourcesFolder();
@@ -150,8 +168,21 @@ AppHarness::AppHarness(std::function<AudioController&()> audio) {
         audio_ = std::make_unique<AudioController>(std::move(input), hub_->queueMain());
         audio = [this]() -> AudioController& { return *audio_; };
     }
+    AppFrame::Options frameOptions;
+    frameOptions.info = {"1.0-test", "", kAppIdentifier};
+    frameOptions.engine = offlineClickConfig(paths.resources);
+    frame_ = std::make_unique<AppFrame>(*hub_, std::move(frameOptions));
+    for (const auto& id : screens) {
+        frame_->root().registerScreen(id, [this] {
+            return std::make_unique<MainViewController>(
+                frame_->screenDependencies(nullptr, nullptr));
+        });
+    }
+    frame_->app().willFinishLaunching();
+    frame_->app().mainSceneDidBecomeActive();
     AppController::Options options;
     options.version = QStringLiteral("1.0-test");
+    options.frame = frame_.get();
     options.audio = std::move(audio);
     // No Bluetooth, no MIDI system: what a machine without them sees.
     controller_ = std::make_unique<AppController>(*hub_, std::move(options));
@@ -163,7 +194,9 @@ AppHarness::~AppHarness() {
     engine_.reset();
     // Windows made by the views without a parent go with their objects' owners.
     QCoreApplication::processEvents();
+    frame_->root().clearTabs();
     controller_.reset();
+    frame_.reset();
     audio_.reset();
     hub_->stopDisplayLink();
     hub_.reset();

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/app_controller.h"
 #include "app/qt_main_queue.h"
@@ -19,6 +21,7 @@
 #include "support/test_support.h"
 #include "tuner/audio_controller.h"
 #include "tuner/buffer_audio_input.h"
+#include "ui/app_frame.h"
 
 namespace doveded::testing {
 
@@ -49,11 +52,14 @@ QQuickWindow* windowTitled(const QString& title);
 // listens to samples held in memory.
 class AppHarness {
   public:
-    explicit AppHarness(std::function<AudioController&()> audio = {});
+    // screens: identifiers of feature screens to register (the screen base stands in for each).
+    explicit AppHarness(std::function<AudioController&()> audio = {},
+                        std::vector<std::string> screens = {});
     ~AppHarness();
 
     DovededSharedData& hub() { return *hub_; }
     AppController& app() { return *controller_; }
+    AppFrame& frame() { return *frame_; }
     QQmlApplicationEngine& engine() { return *engine_; }
     BufferAudioInput& microphone() { return *microphone_; }
     AudioController& audioController();
@@ -68,6 +74,7 @@ class AppHarness {
     std::unique_ptr<DovededSharedData> hub_;
     BufferAudioInput* microphone_ = nullptr;
     std::unique_ptr<AudioController> audio_;
+    std::unique_ptr<AppFrame> frame_;
     std::unique_ptr<AppController> controller_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
 };

@@ -2,30 +2,32 @@ import QtQuick
 import QtQuick.Controls.Basic
 import "components"
 
-// The hamburger menu: section headers, rows with check marks, dimmed disabled rows. A chosen
-// command runs once the popup has finished closing, so that what it opens is not hidden by
-// the closing animation.
+// The hamburger menu: sections under headers that open on a tap (with their arrows), rows with
+// check marks tinted green or blue, dimmed disabled rows. A chosen row is routed by the model
+// once the popover has finished animating away.
 Popup {
     id: root
-    property var items: []
-    property string pendingCommand: ""
-    signal chosen(string command)
+    property var sections: []
+    signal toggleSection(int section)
+    signal chooseRow(int section, int row)
+    signal animatingChanged(bool animating)
 
-    width: 280
+    width: 340
     padding: 6
     modal: true
     dim: false
     height: Math.min(list.contentHeight + 12, parent ? parent.height - y - 10 : 600)
 
-    enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120 } }
-    exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 100 } }
-    onClosed: {
-        if (pendingCommand !== "") {
-            var c = pendingCommand
-            pendingCommand = ""
-            chosen(c)
-        }
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120 }
     }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 100 }
+    }
+    onAboutToShow: animatingChanged(true)
+    onOpened: animatingChanged(false)
+    onAboutToHide: animatingChanged(true)
+    onClosed: animatingChanged(false)
 
     background: Rectangle {
         radius: 14
@@ -36,51 +38,73 @@ Popup {
     ListView {
         id: list
         anchors.fill: parent
-        model: root.items
+        clip: true
+        model: root.sections
         interactive: contentHeight > height
-        delegate: Item {
+        delegate: Column {
+            id: sectionColumn
+            readonly property int sectionIndex: index
+            readonly property var section: modelData
             width: list.width
-            height: modelData.header ? 30 : 44
-            Text {
-                visible: modelData.header
-                anchors { left: parent.left; leftMargin: 10; bottom: parent.bottom; bottomMargin: 4 }
-                text: modelData.title.toUpperCase()
-                color: Theme.heading
-                font.pixelSize: 11
-                font.bold: true
-                font.letterSpacing: 2
-            }
+
             Rectangle {
-                visible: !modelData.header
-                anchors.fill: parent
-                anchors.margins: 2
+                visible: sectionColumn.section.category !== ""
+                objectName: "menuSection_" + sectionColumn.section.category
+                width: parent.width
+                height: visible ? 40 : 0
+                color: headerArea.pressed ? Theme.panelRaised : "transparent"
                 radius: 8
-                color: rowArea.pressed ? Qt.rgba(0.18, 0.6, 1.0, 0.3) : "transparent"
-                opacity: modelData.enabled ? 1 : 0.4
                 Text {
-                    anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
-                    text: modelData.title
-                    color: modelData.checked ? Theme.green : Theme.text
-                    font.pixelSize: 16
-                }
-                Text {
-                    visible: modelData.checked
-                    anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
-                    text: "✓"
-                    color: Theme.green
-                    font.pixelSize: 18
+                    anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
+                    text: (sectionColumn.section.open ? "▾  " : "▸  ") + sectionColumn.section.category.toUpperCase()
+                    color: Theme.heading
+                    font.pixelSize: 12
                     font.bold: true
+                    font.letterSpacing: 2
                 }
                 MouseArea {
-                    id: rowArea
-                    objectName: "menu_" + modelData.command
+                    id: headerArea
                     anchors.fill: parent
-                    enabled: modelData.enabled
-                    onClicked: {
-                        root.pendingCommand = modelData.command
-                        root.close()
+                    onClicked: root.toggleSection(sectionColumn.sectionIndex)
+                }
+            }
+            Repeater {
+                model: sectionColumn.section.rows
+                Rectangle {
+                    objectName: "menuRow_" + modelData.title
+                    width: sectionColumn.width
+                    height: 44
+                    radius: 8
+                    color: rowArea.pressed ? Qt.rgba(0.18, 0.6, 1.0, 0.3) : "transparent"
+                    opacity: modelData.opacity
+                    readonly property color tint: modelData.tint === "green" ? Theme.green : Theme.blue
+                    Text {
+                        anchors { left: parent.left; leftMargin: 18; verticalCenter: parent.verticalCenter }
+                        text: modelData.title
+                        color: modelData.checked ? parent.tint : Theme.text
+                        font.pixelSize: 16
+                    }
+                    Text {
+                        visible: modelData.checked
+                        anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
+                        text: "✓"
+                        color: parent.tint
+                        font.pixelSize: 18
+                        font.bold: true
+                    }
+                    MouseArea {
+                        id: rowArea
+                        anchors.fill: parent
+                        enabled: modelData.enabled
+                        onClicked: root.chooseRow(sectionColumn.sectionIndex, index)
                     }
                 }
+            }
+            Rectangle {
+                visible: sectionColumn.section.rows.length > 0
+                width: parent.width
+                height: 1
+                color: Theme.border
             }
         }
     }

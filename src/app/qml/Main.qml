@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Window
+import QtQml.Models
 import "components"
 
 // The main window: the menu bar, the tool bar with the hamburger menu, the tabs of the feature
@@ -22,7 +23,10 @@ ApplicationWindow {
 
     Binding { target: Theme; property: "dark"; value: app.dark }
 
-    onClosing: Qt.quit()
+    onClosing: {
+        app.mainWindowClosing()
+        Qt.quit()
+    }
 
     // Bringing a window forward is the platform's to grant; the offscreen one cannot.
     function bringForward(w) {
@@ -59,6 +63,13 @@ ApplicationWindow {
         function onFretlightRequested() { fretlightPopover.open() }
         function onHelpRequested() { root.openHelp() }
         function onQuitRequested() { root.close() }
+        function onMenuDismissRequested() { hamburger.close() }
+        function onAlertRequested(title, message, button) {
+            alert.title = title
+            alert.message = message
+            alert.button = button
+            alert.open()
+        }
     }
 
     Component {
@@ -103,27 +114,42 @@ ApplicationWindow {
             }
         }
         Menu {
-            title: qsTr("&Tools")
-            Action { text: qsTr("&Tuner"); shortcut: "Ctrl+T"; onTriggered: app.runCommand("tuner") }
-            Action { text: qsTr("&Metronome"); shortcut: "Ctrl+M"; onTriggered: app.runCommand("metronome") }
+            title: qsTr("&Window")
+            Action { text: qsTr("&Tuner"); shortcut: "Ctrl+Shift+T"; onTriggered: app.runCommand("tuner") }
+            Action { text: qsTr("&Metronome"); shortcut: "Ctrl+Shift+M"; onTriggered: app.runCommand("metronome") }
+            Action { text: qsTr("&Fretlight Guitar…"); shortcut: "Ctrl+Shift+L"; onTriggered: app.runCommand("fretlight") }
+            Action { text: qsTr("&Dark Colours"); shortcut: "Ctrl+Shift+D"; checkable: true; checked: app.dark; onTriggered: app.runCommand("dark") }
             MenuSeparator {}
+            Action { text: qsTr("Doveded &Help"); shortcut: "F1"; onTriggered: app.runCommand("help") }
             Action { text: qsTr("&Quit"); shortcut: "Ctrl+Q"; onTriggered: app.runCommand("quit") }
         }
-        Menu {
-            title: qsTr("&View")
-            Action { text: qsTr("&Next Screen"); shortcut: "Ctrl+]"; enabled: app.tabBarVisible; onTriggered: app.runCommand("nextTab") }
-            Action { text: qsTr("&Previous Screen"); shortcut: "Ctrl+["; enabled: app.tabBarVisible; onTriggered: app.runCommand("previousTab") }
-            Action { text: qsTr("&Dark Colours"); shortcut: "Ctrl+D"; checkable: true; checked: app.dark; onTriggered: app.runCommand("dark") }
+    }
+
+    // The registry's menus with their Control-key commands, ahead of the window menu.
+    Instantiator {
+        model: app.menuBarMenus
+        delegate: Menu {
+            id: registryMenu
+            readonly property int menuIndex: index
+            title: modelData.title
+            Instantiator {
+                model: registryMenu.menuIndex >= 0 ? modelData.entries : []
+                delegate: MenuItem {
+                    action: Action {
+                        text: modelData.title
+                        shortcut: modelData.shortcut
+                        enabled: modelData.enabled
+                        checkable: modelData.checked
+                        checked: modelData.checked
+                        onTriggered: app.runMenuBarEntry(registryMenu.menuIndex, index)
+                    }
+                }
+                onObjectAdded: (i, item) => registryMenu.insertItem(i, item)
+                onObjectRemoved: (i, item) => registryMenu.removeItem(item)
+            }
         }
-        Menu {
-            title: qsTr("&Settings")
-            Action { text: qsTr("&Settings…"); shortcut: "Ctrl+,"; onTriggered: app.runCommand("settings") }
-            Action { text: qsTr("&Fretlight Guitar…"); shortcut: "Ctrl+L"; onTriggered: app.runCommand("fretlight") }
-        }
-        Menu {
-            title: qsTr("&Help")
-            Action { text: qsTr("Doveded &Help"); shortcut: "F1"; onTriggered: app.runCommand("help") }
-        }
+        onObjectAdded: (i, menu) => menuBar.insertMenu(i, menu)
+        onObjectRemoved: (i, menu) => menuBar.removeMenu(menu)
     }
 
     header: Rectangle {
@@ -140,7 +166,14 @@ ApplicationWindow {
                 objectName: "hamburger"
                 width: 46; height: 42
                 text: "☰"; fontSize: 20
-                onClicked: hamburger.opened ? hamburger.close() : hamburger.open()
+                onClicked: {
+                    if (hamburger.opened) {
+                        hamburger.close()
+                    } else {
+                        app.openMenu()
+                        hamburger.open()
+                    }
+                }
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -267,8 +300,10 @@ ApplicationWindow {
         objectName: "hamburgerMenu"
         x: 10
         y: 4
-        items: app.menuItems
-        onChosen: (command) => app.runCommand(command)
+        sections: app.menuSections
+        onToggleSection: (section) => app.toggleMenuSection(section)
+        onChooseRow: (section, row) => app.chooseMenuRow(section, row)
+        onAnimatingChanged: (animating) => app.setMenuAnimating(animating)
     }
 
     Popover {
@@ -287,6 +322,33 @@ ApplicationWindow {
         Connections {
             target: app.settings
             function onClosed() { settingsPopover.close() }
+        }
+    }
+
+    // Alerts of the frame (low memory).
+    Popover {
+        id: alert
+        objectName: "alert"
+        property string message: ""
+        property string button: ""
+        width: Math.min(root.width - 40, 420)
+        height: 220
+        Column {
+            anchors.fill: parent
+            spacing: 16
+            Text {
+                width: parent.width
+                text: alert.message
+                color: Theme.text
+                font.pixelSize: 16
+                wrapMode: Text.WordWrap
+            }
+            GlowButton {
+                objectName: "alertButton"
+                anchors.right: parent.right
+                text: alert.button
+                onClicked: alert.close()
+            }
         }
     }
 
