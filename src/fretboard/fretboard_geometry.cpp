@@ -45,6 +45,39 @@ double FretboardGeometry::defaultCapoPoint() const {
     return piece * 1.5;
 }
 
+std::vector<PianoKeyGeometry> pianoKeyGeometry(double fretElementWidth) {
+    constexpr int kFirst = 24, kLast = 107;
+    const double white = 0.9 * fretElementWidth;
+    const double black = 0.5 * fretElementWidth;
+    std::vector<PianoKeyGeometry> keys;
+    double nextWhiteX = 0;
+    for (int note = kFirst; note <= kLast; ++note) {
+        double offset = -1;
+        switch (note % 12) {
+            case 1:
+            case 6:
+                offset = 0.40;
+                break;
+            case 3:
+            case 10:
+                offset = 0.17;
+                break;
+            case 8:
+                offset = 0.26;
+                break;
+            default:
+                break;
+        }
+        if (offset < 0) {
+            keys.push_back({note, false, nextWhiteX, white, 295});
+            nextWhiteX += white;
+        } else {
+            keys.push_back({note, true, nextWhiteX - offset * fretElementWidth, black, 175});
+        }
+    }
+    return keys;
+}
+
 FretboardGeometry fretboardGeometry(const InstrumentCatalogue& catalogue,
                                     const InstrumentToolsModel* model,
                                     const std::string& instrument, const std::string& material,

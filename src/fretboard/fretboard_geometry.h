@@ -73,6 +73,19 @@ struct FretboardGeometry {
     double defaultCapoPoint() const;
 };
 
+// One key of the piano keyboard, sized from the instrument's fret element width w: white keys
+// 0.9·w by 295, black keys 0.5·w by 175, each black key reaching back over the white key before
+// it by 0.40, 0.17, 0.40, 0.26 or 0.17 of w (C♯, D♯, F♯, G♯, A♯).
+struct PianoKeyGeometry {
+    int note = 0;
+    bool black = false;
+    double x = 0;
+    double width = 0;
+    double height = 0;
+    bool operator==(const PianoKeyGeometry&) const = default;
+};
+std::vector<PianoKeyGeometry> pianoKeyGeometry(double fretElementWidth);
+
 struct FretboardLook {
     bool leftHanded = false;
     bool flipped = false;

@@ -114,6 +114,10 @@ FretboardGeometry FretboardView::geometry() const {
     return fretboardGeometry(catalogue, model(), instrument_, material, look);
 }
 
+std::vector<PianoKeyGeometry> FretboardView::pianoGeometry() const {
+    return pianoKeyGeometry(hub_.instrumentCatalogue().instrumentFretElementWidth(instrument_));
+}
+
 // --- instrument and modes
 
 void FretboardView::setInstrument(const std::string& name) {

@@ -101,6 +101,8 @@ class FretboardView final : public ScreenFretboard {
     bool showAllNotesOnFretboard() const { return showAllNotesOnFretboard_; }
     // The drawing data for the current instrument, orientation and settings.
     FretboardGeometry geometry() const;
+    // The keyboard's keys for the current instrument's key width.
+    std::vector<PianoKeyGeometry> pianoGeometry() const;
 
     // --- ScreenFretboard
     int numberOfStrings() const override { return strings_; }

@@ -262,6 +262,20 @@ TEST(FretboardPiano, AChordToneLightsItsPitchClassesInEveryOctaveTheRootInTheRoo
     rig.view.setClearFretboardMode(1);
     EXPECT_FALSE(rig.view.pianoKey(60)->labelShown);
 
+    // The keys' drawing: seven octaves, black keys between their white neighbours.
+    const auto keys = rig.view.pianoGeometry();
+    ASSERT_EQ(keys.size(), 84u);
+    EXPECT_EQ(std::count_if(keys.begin(), keys.end(), [](const auto& k) { return !k.black; }), 49);
+    const double w = rig.frame.hub.instrumentCatalogue().instrumentFretElementWidth("Piano");
+    for (std::size_t i = 1; i + 1 < keys.size(); ++i) {
+        if (!keys[i].black) continue;
+        EXPECT_DOUBLE_EQ(keys[i].width, 0.5 * w);
+        EXPECT_GT(keys[i].x, keys[i - 1].x);
+        EXPECT_LT(keys[i].x + keys[i].width, keys[i + 1].x + keys[i + 1].width);
+        EXPECT_EQ(keys[i].black, isBlackKey(keys[i].note));
+    }
+    EXPECT_DOUBLE_EQ(keys[1].x, 0.9 * w - 0.40 * w);  // C♯1 reaches back over C1
+
     rig.view.playKeyboardNote(60, 1.0);
     EXPECT_TRUE(rig.view.pianoKey(60)->down);
     rig.frame.platform.advance(1.0);
