@@ -36,7 +36,8 @@ Rectangle {
             id: page
             objectName: "helpPage"
             width: flick.width - 12
-            text: root.model ? root.model.html : ""
+            // Links in our colours, which the pages leave to the viewer.
+            text: root.model ? "<style>a { color: " + Theme.heading + "; }</style>" + root.model.html : ""
             textFormat: Text.RichText
             wrapMode: Text.WordWrap
             color: Theme.text
