@@ -242,6 +242,10 @@ TEST_F(FretboardItem, LeftHandedAndFlippedViewsMirrorTheBoardButKeepItsLabelsUpr
             EXPECT_GE(child->scale(), 0.0);
         }
         w.screenshot(c.shot);
+        // The board opens at the nut, on whichever side it lies.
+        const double nutInWindow = nut->mapToScene(QPointF(nut->width() / 2, 0)).x();
+        EXPECT_GE(nutInWindow, 0);
+        EXPECT_LT(nutInWindow, w.window().width());
     }
 }
 

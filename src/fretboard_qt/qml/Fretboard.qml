@@ -43,16 +43,26 @@ Item {
     function scrollToFret(fret) {
         if (!board || fret < 0 || fret >= board.frets.length) return
         const f = fretInfo(Math.max(0, fret - 1))
-        const edge = board.mirrorX ? mapX(fretInfo(fret).wireX) + fretInfo(fret).width * unit
-                                     - flick.width
-                                   : mapX(f.x)
+        const edge = board.mirrorX ? mapX(f.x) - flick.width : mapX(f.x)
         flick.contentX = Math.max(0, Math.min(edge, flick.contentWidth - flick.width))
     }
 
+    // A resize moves the board under the view: keep the model's fret in sight.
+    // Later, once every size bound to the new one has followed it.
+    property int shownOrigin: -1
+    function scrollToOrigin() { if (board) scrollToFret(board.originFret) }
+    onWidthChanged: Qt.callLater(scrollToOrigin)
+    onUnitChanged: Qt.callLater(scrollToOrigin)
+
     Connections {
         target: root.board
-        function onMarksChanged() { root.scrollToFret(root.board.originFret) }
-        function onBoardChanged() { root.scrollToFret(root.board.originFret) }
+        // Only a new origin moves the board: a tap leaves where the player scrolled to.
+        function onMarksChanged() {
+            if (root.board.originFret === root.shownOrigin) return
+            root.shownOrigin = root.board.originFret
+            Qt.callLater(root.scrollToOrigin)
+        }
+        function onBoardChanged() { Qt.callLater(root.scrollToOrigin) }
     }
 
     Rectangle {
