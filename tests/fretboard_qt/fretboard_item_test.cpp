@@ -43,22 +43,32 @@ QStringList takeWarnings() {
     return out;
 }
 
+std::unique_ptr<QGuiApplication> app;
+
 QGuiApplication& application() {
-    static std::unique_ptr<QGuiApplication> app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("QT_QUICK_BACKEND", "software", 1);
-        static testing::TempDir runtime;
-        std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace);
-        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 0);
-        qInstallMessageHandler(keepWarnings);
-        static int argc = 1;
-        static char name[] = "fretboard_qt_tests";
-        static char* argv[] = {name, nullptr};
-        return std::make_unique<QGuiApplication>(argc, argv);
-    }();
+    if (app) return *app;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_QUICK_BACKEND", "software", 1);
+    static testing::TempDir runtime;
+    std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 0);
+    qInstallMessageHandler(keepWarnings);
+    static int argc = 1;
+    static char name[] = "fretboard_qt_tests";
+    static char* argv[] = {name, nullptr};
+    app = std::make_unique<QGuiApplication>(argc, argv);
     return *app;
 }
+
+// The application goes before the program's exit handlers run: Qt's own statics it still
+// needs may be gone by then.
+class ApplicationEnvironment : public ::testing::Environment {
+  public:
+    void TearDown() override { app.reset(); }
+};
+[[maybe_unused]] const auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 void spin(std::chrono::milliseconds duration) {
     const auto end = std::chrono::steady_clock::now() + duration;

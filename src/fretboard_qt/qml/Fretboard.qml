@@ -36,7 +36,8 @@ Item {
                                                          : { x: 0, width: 0, wireX: 0 }
     }
     function chipSize(fret) {
-        return Math.min(stringSpacing * 0.8, Math.max(14, fretInfo(fret).width * unit * 0.72))
+        // One size along the neck where the frets allow it, so that a chord reads evenly.
+        return Math.min(stringSpacing * 0.78, 44, Math.max(14, fretInfo(fret).width * unit * 0.72))
     }
 
     // Brings a fret into sight, one fret of context before it, as far as the board allows.
