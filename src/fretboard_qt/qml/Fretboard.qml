@@ -13,6 +13,8 @@ Item {
     // The strip under the board that carries the fret numbers.
     property real numberStripHeight: 22
     property alias contentX: flick.contentX
+    // Scrolls to a fret glide there; off, they jump.
+    property bool animateScroll: true
 
     readonly property real unit: board && board.boardHeight > 0
                                  ? Math.max(0.1, (height - numberStripHeight) / board.boardHeight) : 1
@@ -80,7 +82,7 @@ Item {
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
         Behavior on contentX {
-            enabled: !flick.moving
+            enabled: root.animateScroll && !flick.moving
             NumberAnimation { duration: 220; easing.type: Easing.OutCubic }
         }
 
