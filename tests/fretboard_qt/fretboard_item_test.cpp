@@ -309,34 +309,46 @@ TEST_F(FretboardItem, ADragAcrossTheStringsStrumsEachOnceInTheOrderCrossed) {
 }
 
 TEST_F(FretboardItem, TheCapoDraggedAlongTheNeckSnapsToAFret) {
-    FretboardRig rig;
-    rig.view.toggleCapo();
-    BoardWindow w(rig);
-    ASSERT_NE(w.item(), nullptr);
-    const int start = rig.view.capoPosition();
-    ASSERT_GT(start, 0);
-    auto* capo = w.find(QStringLiteral("capo"));
-    ASSERT_TRUE(capo && capo->isVisible());
-    const double unit = w.item()->property("unit").toDouble();
-    const auto g = rig.view.geometry();
-    // Carry the capo's far edge to the middle of fret 5's area, a little off any wire.
-    const double target = start == 5 ? 3 : 5;
-    const double wantEdge = g.centreX(static_cast<int>(target)) * unit;
-    const double edge = capo->x() + capo->width();
-    const QPoint from = w.scenePoint(capo);
-    QTest::mousePress(&w.window(), Qt::LeftButton, Qt::NoModifier, from);
-    const int dx = static_cast<int>(wantEdge - edge);
-    for (int step = 1; step <= 8; ++step)
-        QTest::mouseMove(&w.window(), from + QPoint(dx * step / 8, 0));
-    QTest::mouseRelease(&w.window(), Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 0));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(rig.view.capoPosition(), static_cast<int>(target));
-    EXPECT_EQ(rig.frame.hub.capoPosition(), static_cast<int>(target));
-    // It settles just behind that fret's wire, whatever the hand let go of.
-    spin(std::chrono::milliseconds(400));
-    EXPECT_NEAR(capo->x() + capo->width(),
-                g.frets[static_cast<std::size_t>(target)].wireX * unit - 2, 1.0);
-    w.screenshot("fretboard_capo");
+    for (const bool leftHanded : {false, true}) {
+        SCOPED_TRACE(leftHanded ? "left-handed" : "right-handed");
+        FretboardRig rig;
+        rig.frame.hub.setLeftHandedNess(leftHanded);
+        rig.view.toggleCapo();
+        BoardWindow w(rig);
+        ASSERT_NE(w.item(), nullptr);
+        spin(std::chrono::milliseconds(400));  // the board glides to the nut first
+        const int start = rig.view.capoPosition();
+        ASSERT_GT(start, 0);
+        auto* capo = w.find(QStringLiteral("capo"));
+        auto* board = w.find(QStringLiteral("fretboardBoard"));
+        ASSERT_TRUE(capo && capo->isVisible());
+        const double unit = w.item()->property("unit").toDouble();
+        const auto g = rig.view.geometry();
+        const auto onBoard = [&](double x) { return (leftHanded ? g.width - x : x) * unit; };
+        // Carry the capo's far edge (towards the body) to the middle of the target fret's
+        // area, and let go there.
+        const int target = start == 5 ? 3 : 5;
+        const double wantEdge = onBoard(g.centreX(target));
+        const double edge = leftHanded ? capo->x() : capo->x() + capo->width();
+        const QPoint from = w.scenePoint(capo);
+        const int dx = static_cast<int>(wantEdge - edge);
+        QTest::mousePress(&w.window(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 8; ++step)
+            QTest::mouseMove(&w.window(), from + QPoint(dx * step / 8, 0));
+        QTest::mouseRelease(&w.window(), Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 0));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rig.view.capoPosition(), target);
+        EXPECT_EQ(rig.frame.hub.capoPosition(), target);
+        // It settles just behind that fret's wire, whatever the hand let go of.
+        spin(std::chrono::milliseconds(400));
+        const double wire = onBoard(g.frets[static_cast<std::size_t>(target)].wireX);
+        if (leftHanded)
+            EXPECT_NEAR(capo->x(), wire + 2, 1.0);
+        else
+            EXPECT_NEAR(capo->x() + capo->width(), wire - 2, 1.0);
+        EXPECT_TRUE(board->contains(capo->mapToItem(board, QPointF(0, capo->height() / 2))));
+        w.screenshot(leftHanded ? "fretboard_capo_left_handed" : "fretboard_capo");
+    }
 }
 
 TEST_F(FretboardItem, ThePianoKeyboardShowsSevenOctavesAndReportsPressesAndReleases) {
