@@ -308,6 +308,36 @@ TEST_F(FretboardItem, ADragAcrossTheStringsStrumsEachOnceInTheOrderCrossed) {
     w.screenshot("fretboard_strum");
 }
 
+TEST_F(FretboardItem, ASwipeThatSoundsNoStringPlaysTheChosenNotesLowStringFirst) {
+    FretboardRig rig;
+    MainViewController screen(rig.deps());
+    rig.view.setViewController(&screen);
+    rig.view.setupNoteSelectionMode(true);
+    rig.view.setChosenNote(4, 59);
+    rig.view.setChosenNote(5, 64);
+    BoardWindow w(rig);
+    ASSERT_NE(w.item(), nullptr);
+    auto* board = w.find(QStringLiteral("fretboardBoard"));
+    const double unit = w.item()->property("unit").toDouble();
+    const auto g = rig.view.geometry();
+    // From the open E of the low string up past strings 1 and 2, which have nothing chosen
+    // and so stay silent.
+    const double x = g.centreX(0) * unit;
+    const QPoint from = board->mapToScene(QPointF(x, g.centreY(0) * unit)).toPoint();
+    const QPoint to =
+        board->mapToScene(QPointF(x, (g.centreY(2) + g.centreY(3)) / 2 * unit)).toPoint();
+    QTest::mousePress(&w.window(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 6; ++step)
+        QTest::mouseMove(&w.window(), from + (to - from) * step / 6);
+    QTest::mouseRelease(&w.window(), Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(rig.view.selectedNotes()[0], 40);  // the touch began as a tap
+    rig.frame.platform.advance(1.0);
+    std::vector<int> order;
+    for (const auto& s : rig.strums) order.push_back(s.second);
+    // The tap, then the chosen notes in string order.
+    EXPECT_THAT(order, ::testing::ElementsAre(0, 0, 4, 5));
+}
+
 TEST_F(FretboardItem, TheCapoDraggedAlongTheNeckSnapsToAFret) {
     for (const bool leftHanded : {false, true}) {
         SCOPED_TRACE(leftHanded ? "left-handed" : "right-handed");
