@@ -1,5 +1,7 @@
 // The hub's note players, click sounds and MIDI object live with the sound library, so that
 // the hub library needs neither FluidSynth nor RtMidi; only their users link them.
+#include "sound/hub_sound.h"
+
 #include <array>
 
 #include "midi/midi_output.h"
@@ -11,23 +13,25 @@
 
 namespace doveded {
 
-namespace {
-
-constexpr std::array<const char*, 5> kClickSounds = {"WoodBlock", "Kick", "HiHat", "Bongo",
-                                                     "Snare"};
-
-SoundEngineConfig defaultSoundEngine(const std::filesystem::path& resources) {
+SoundEngineConfig defaultSoundEngine(const std::filesystem::path& resources,
+                                     const Settings& settings) {
     SoundEngineConfig config;
-    config.output = AudioOutputConfig::fromEnvironment();
+    config.output = AudioOutputConfig::fromEnvironment(settings.audioDriver());
     config.output.live = true;
     config.resources = resources;
     SoundFontSearch search;
     search.resources = resources;
+    search.configured = settings.soundFont();
     const SoundFontLocation found = locateSoundFont(search);
     config.soundFont = found.file;
     config.soundFontProblem = found.problem;
     return config;
 }
+
+namespace {
+
+constexpr std::array<const char*, 5> kClickSounds = {"WoodBlock", "Kick", "HiHat", "Bongo",
+                                                     "Snare"};
 
 std::string withoutExtension(const std::string& name) {
     const auto dot = name.rfind('.');
@@ -44,8 +48,9 @@ void DovededSharedData::setAudioFactories(AudioFactories factories) {
 const SoundEngineConfig& DovededSharedData::soundEngineLocked() {
     if (!soundEngine_)
         soundEngine_ = std::make_shared<SoundEngineConfig>(
-            audioFactories_.soundEngine ? audioFactories_.soundEngine()
-                                        : defaultSoundEngine(platform_.paths().resources));
+            audioFactories_.soundEngine
+                ? audioFactories_.soundEngine()
+                : defaultSoundEngine(platform_.paths().resources, settings()));
     return *soundEngine_;
 }
 

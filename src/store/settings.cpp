@@ -104,6 +104,8 @@ struct SettingsFields {
             {"scaleIntervalPlayback", &S::scaleIntervalPlayback_, Load::NonZeroWriteBack,
              setter(&S::setScaleIntervalPlayback)},
             {"lowGMode", &S::lowGMode_, Load::NonZero, setter(&S::setLowGMode)},
+            {"audioDriver", &S::audioDriver_, Load::Text, textSetter(&S::setAudioDriver)},
+            {"soundFont", &S::soundFont_, Load::Text, textSetter(&S::setSoundFont)},
         };
         return fields;
     }
@@ -300,6 +302,8 @@ DOVEDED_INT_SETTER(setScaleIntervalPlayback, std::int8_t, scaleIntervalPlayback_
 DOVEDED_TEXT_SETTER(setFretboardMaterial, fretboardMaterial_, "fretboardMaterial")
 DOVEDED_TEXT_SETTER(setCurrentScale, currentScale_, "scale")
 DOVEDED_TEXT_SETTER(setCurrentKey, currentKey_, "key")
+DOVEDED_TEXT_SETTER(setAudioDriver, audioDriver_, "audioDriver")
+DOVEDED_TEXT_SETTER(setSoundFont, soundFont_, "soundFont")
 
 #undef DOVEDED_BOOL_SETTER
 #undef DOVEDED_INT_SETTER

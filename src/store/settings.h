@@ -116,6 +116,14 @@ class Settings {
     void setCurrentScale(std::string v);
     const std::string& currentKey() const { return currentKey_; }
     void setCurrentKey(std::string v);
+    // The live audio driver tried first ("pulseaudio", "pipewire", "alsa", "jack", "none"
+    // for silence); empty for the usual order. DOVEDED_AUDIO_DRIVER overrides it.
+    const std::string& audioDriver() const { return audioDriver_; }
+    void setAudioDriver(std::string v);
+    // A SoundFont file chosen by the user; empty to search the usual places.
+    // DOVEDED_SOUNDFONT overrides it.
+    const std::string& soundFont() const { return soundFont_; }
+    void setSoundFont(std::string v);
 
     // --- in memory only
     bool reverbOn() const { return reverbOn_; }
@@ -174,6 +182,8 @@ class Settings {
     float referenceFrequency_ = 440.0f;
     std::atomic<float> referenceFrequencyShared_{440.0f};
     std::string lastMetronome_ = "4/4";
+    std::string audioDriver_;
+    std::string soundFont_;
     std::string fretboardMaterial2_ = "RoseWood";
     std::string currentInstrument_ = "Electric Guitar";
     bool midiUseNetwork_ = false;

@@ -1,4 +1,6 @@
 // The hub's note players, click sounds and MIDI object.
+#include "sound/hub_sound.h"
+
 #include <gtest/gtest.h>
 
 #include "midi/midi_output.h"
@@ -146,6 +148,50 @@ TEST(HubSoundLifetime, ANoteOffDueAfterTheHubHasGoneIsDropped) {
     }
     platform.advance(1.0);
     EXPECT_EQ(synth->received.size(), 1u);
+}
+
+// The environment variables win over the settings, for one run; clear them for this test.
+class AudioSettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name : {"DOVEDED_AUDIO_DRIVER", "DOVEDED_SOUNDFONT"}) {
+            const char* v = std::getenv(name);
+            saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+            unsetenv(name);
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, v] : saved_)
+            if (v) setenv(name.c_str(), v->c_str(), 1);
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(AudioSettingsTest, TheDriverAndSoundFontSettingsChooseTheHubsSoundUnlessTheEnvironmentDoes) {
+    TestPlatform platform{shippedResources()};
+    DovededSharedData hub{platform};
+    const auto resources = platform.paths().resources;
+
+    // Nothing chosen: the usual driver order and a SoundFont found in the usual places.
+    auto config = defaultSoundEngine(resources, hub.settings());
+    EXPECT_EQ(config.output.driver, "");
+    EXPECT_TRUE(config.output.live);
+
+    hub.settings().setAudioDriver("alsa");
+    hub.settings().setSoundFont("/nowhere/Mine.sf2");
+    config = defaultSoundEngine(resources, hub.settings());
+    EXPECT_EQ(config.output.driver, "alsa");
+    ASSERT_TRUE(config.soundFont);
+    EXPECT_EQ(*config.soundFont, "/nowhere/Mine.sf2");  // the user's choice, not replaced
+
+    // Stored, so that the next start uses them too.
+    EXPECT_EQ(platform.defaults().text("audioDriver"), "alsa");
+    EXPECT_EQ(platform.defaults().text("soundFont"), "/nowhere/Mine.sf2");
+
+    setenv("DOVEDED_AUDIO_DRIVER", "none", 1);
+    EXPECT_EQ(defaultSoundEngine(resources, hub.settings()).output.driver, "none");
 }
 
 }  // namespace
