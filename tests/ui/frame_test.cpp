@@ -206,6 +206,22 @@ TEST(SettingsBundleTest, DefaultsComeFromKeyedEntriesAndAMissingFileGivesNone) {
     EXPECT_TRUE(AppDelegate::settingsBundleDefaults(plist).empty());
 }
 
+TEST(SettingsBundleTest, TheShippedDefaultsAgreeWithTheSettingsOwn) {
+    // A default in the bundle that differed from the program's would change a setting the
+    // user never touched; a key the settings do not know would be a typo.
+    const auto defaults = AppDelegate::settingsBundleDefaults(testing::resourcesFolder() /
+                                                              "Settings.bundle" / "Root.plist");
+    ASSERT_GE(defaults.size(), 5u);
+    TestPlatform platform;
+    Settings settings(&platform.defaults());
+    for (const auto& [key, value] : defaults) {
+        const auto own = settings.valueForKey(key);
+        ASSERT_TRUE(own) << key;
+        ASSERT_TRUE(value.toReal()) << key;
+        EXPECT_EQ(value.toReal(), own->toReal()) << key;
+    }
+}
+
 class AppTest : public ::testing::Test {
   protected:
     AppTest() {
