@@ -42,8 +42,10 @@ AppController::AppController(DovededSharedData& hub, Options options, QObject* p
     discovery_ = std::make_unique<LeDiscovery>(hub_, options_.bluetooth);
     settings_ = std::make_unique<SettingsScreen>(
         hub_,
-        SettingsScreen::Hooks{
-            [this]() -> MIDI& { return midi(); }, [this](bool on) { enableMidi(on); }, {}},
+        SettingsScreen::Hooks{[this]() -> MIDI& { return hub_.midi(); },
+                              [this](bool on) { hub_.enableMidi(on); },
+                              // The players already made follow a new reference pitch.
+                              [this](float hz) { hub_.retuneAudioPlayers(hz); }},
         version_);
     tuner_ = std::make_unique<TunerScreen>(hub_, options_.audio);
     metronome_ = std::make_unique<MetronomeScreen>(hub_);
@@ -85,7 +87,7 @@ AppController::AppController(DovededSharedData& hub, Options options, QObject* p
         syncTabs();
     }
     // MIDI output that was left on is on again from the start.
-    if (hub_.settings().midiMode()) enableMidi(true);
+    if (hub_.settings().midiMode()) hub_.enableMidi(true);
     setSceneTitle();
     updateDisplayTick();
 }
@@ -107,22 +109,6 @@ AppController::~AppController() {
     tuner_.reset();
     settings_.reset();
     discovery_.reset();
-    midi_.reset();
-}
-
-MIDI& AppController::midi() {
-    if (!midi_) {
-        auto backends = options_.midiBackends ? options_.midiBackends()
-                                              : std::vector<std::unique_ptr<MidiBackend>>{};
-        midi_ = std::make_unique<MIDI>(hub_.queueMain(), std::move(backends));
-        midi_->setNetworkEnabled(hub_.settings().midiUseNetwork());
-    }
-    return *midi_;
-}
-
-void AppController::enableMidi(bool on) {
-    if (on) midi().setNetworkEnabled(hub_.settings().midiUseNetwork());
-    hub_.settings().setMidiMode(on);
 }
 
 void AppController::updateDisplayTick() {

@@ -20,15 +20,13 @@ class FretlightConfigScreen;
 class HelpModel;
 class LeDiscovery;
 class MetronomeScreen;
-class MIDI;
-class MidiBackend;
 class SettingsScreen;
 class TunerScreen;
 
 // What the windows bind to: the tab list and title of the main window, the one-of-each rule of
 // the secondary windows, the menu's commands, the colour scheme, and the models of the tool
-// screens. It owns the services the hub does not (yet) hold: the guitar link's discovery and
-// the MIDI output object.
+// screens. It owns the one service the hub does not hold: the guitar link's discovery. Sound
+// and MIDI output are the hub's.
 class AppController : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY windowTitleChanged)
@@ -54,8 +52,6 @@ class AppController : public QObject {
         std::function<AudioController&()> audio;
         // Bluetooth LE centrals; empty for a machine without them.
         BleCentralFactory bluetooth;
-        // The MIDI systems to send to, asked for when MIDI output is first needed.
-        std::function<std::vector<std::unique_ptr<MidiBackend>>()> midiBackends;
         // The frame's presenters (menu registry, tab controller, delegate); it must outlive
         // this object. The main window connects to it here.
         AppFrame* frame = nullptr;
@@ -114,9 +110,6 @@ class AppController : public QObject {
     MetronomeScreen& metronomeScreen() { return *metronome_; }
     FretlightConfigScreen& fretlightScreen() { return *fretlight_; }
     HelpModel& helpModel() { return *help_; }
-    // The MIDI output object, made on first request.
-    MIDI& midi();
-    void enableMidi(bool on);
 
     // Lets the hub's display tick run only while something needs it: a running metronome, a
     // connected guitar, or feature screens (scale playback rides on it). Idle, the program then
@@ -165,7 +158,6 @@ class AppController : public QObject {
     bool metronomeShowing_ = false;
     bool dark_ = true;
     std::unique_ptr<LeDiscovery> discovery_;
-    std::unique_ptr<MIDI> midi_;
     std::unique_ptr<SettingsScreen> settings_;
     std::unique_ptr<TunerScreen> tuner_;
     std::unique_ptr<MetronomeScreen> metronome_;

@@ -10,15 +10,11 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
-#include <span>
 #include <string>
 
 #include "app/app_controller.h"
 #include "app/qt_main_queue.h"
 #include "fretlight/qt/qt_ble_central.h"
-#include "metronome/click_stream.h"
-#include "midi/midi_connection.h"
-#include "midi/midi_output.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "store/doveded_shared_data.h"
@@ -77,12 +73,6 @@ int runApplication(int argc, char** argv) {
 
     doveded::AppFrame::Options frameOptions;
     frameOptions.info = {DOVEDED_VERSION, "", doveded::kAppIdentifier};
-    frameOptions.engine = doveded::liveClickConfig(hub.platform().paths().resources);
-    std::unique_ptr<doveded::AppController> controller;
-    // The note players echo to MIDI through the output object the controller keeps.
-    frameOptions.sendMidi = [&controller](std::span<const std::uint8_t> bytes) {
-        if (controller) controller->midi().sendBytes(bytes);
-    };
     auto frame = std::make_unique<doveded::AppFrame>(hub, std::move(frameOptions));
     frame->app().willFinishLaunching();
     frame->app().mainSceneDidBecomeActive();
@@ -97,9 +87,8 @@ int runApplication(int argc, char** argv) {
         return doveded::sharedAudioController(hub.queueMain());
     };
     options.bluetooth = doveded::qtBleCentralFactory();
-    options.midiBackends = [] { return doveded::MidiConnection::systemBackends("Doveded"); };
     options.frame = frame.get();
-    controller = std::make_unique<doveded::AppController>(hub, std::move(options));
+    auto controller = std::make_unique<doveded::AppController>(hub, std::move(options));
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->rootContext()->setContextProperty("app", controller.get());

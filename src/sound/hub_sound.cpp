@@ -60,7 +60,10 @@ std::shared_ptr<DovededAudioPlayer> DovededSharedData::getAudioPlayer(
     const std::string name = instrument ? std::string(*instrument) : catalogue.currentInstrument();
     std::string sound = catalogue.effectiveSoundIdentifier(name);
     if (sound.empty()) sound = name;  // an instrument the catalogue lacks plays under its name
+    return notePlayer(sound);
+}
 
+std::shared_ptr<DovededAudioPlayer> DovededSharedData::notePlayer(const std::string& sound) {
     bool first = false;
     std::shared_ptr<DovededAudioPlayer> player;
     {
@@ -92,6 +95,18 @@ std::shared_ptr<DovededAudioPlayer> DovededSharedData::getAudioPlayer(
             for (auto& p : players) p->clearPlayers();
         });
     return player;
+}
+
+void DovededSharedData::retuneAudioPlayers(float hz) {
+    std::vector<std::shared_ptr<DovededAudioPlayer>> players;
+    {
+        std::lock_guard lock(audioMutex_);
+        for (auto& [id, p] : audioPlayers_) players.push_back(p);
+    }
+    // A player without an engine would build one just to retune it; it reads the setting
+    // when its next note builds it.
+    for (auto& p : players)
+        if (p->hasPlayer()) p->setReferenceFrequency(hz);
 }
 
 void DovededSharedData::playSound(const std::string& fileName) {

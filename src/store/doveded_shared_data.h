@@ -217,6 +217,12 @@ class DovededSharedData : public FretlightHost {
     std::shared_ptr<DovededAudioPlayer> getAudioPlayer(
         std::optional<std::string_view> instrument = std::nullopt);
     DovededAudioPlayer& audioPlayer() { return *getAudioPlayer(); }
+    // The note player of a sound identifier ("Piano", "Electric"), the same one
+    // getAudioPlayer gives every instrument with that sound.
+    std::shared_ptr<DovededAudioPlayer> notePlayer(const std::string& soundID);
+    // A new reference pitch: the players already sounding are retuned; the others read the
+    // setting when their engine is next built.
+    void retuneAudioPlayers(float hz);
     // Plays the click sound named by the file name without its extension ("Kick.mp3" plays
     // "Kick"); nothing for an unknown name.
     void playSound(const std::string& fileName);

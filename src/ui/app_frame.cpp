@@ -8,16 +8,8 @@ AppFrame::AppFrame(DovededSharedData& hub, Options options)
     : hub_(hub),
       menu_(hub.platform(), options.phoneSized),
       root_(hub),
-      app_(hub, root_, menu_, std::move(options.info), std::move(options.links)) {
-    players_ = std::make_shared<NotePlayerBank>(
-        NotePlayerContext{hub.settings(), hub.platform().clock(), hub.platform().mainQueue(),
-                          hub.queuePlayNotes(), &hub.notifications(), std::move(options.engine),
-                          std::move(options.playClick), std::move(options.sendMidi)});
-    // The hub outlives the frame; a late memory warning finds the players gone.
-    hub.addClearUnusedHook([weak = std::weak_ptr<NotePlayerBank>(players_)] {
-        if (auto players = weak.lock()) players->clearPlayers();
-    });
-}
+      app_(hub, root_, menu_, std::move(options.info), std::move(options.links)),
+      players_(hub) {}
 
 AppFrame::~AppFrame() {
     // The screens reach the delegate, the menu and the players as they go.
@@ -25,7 +17,7 @@ AppFrame::~AppFrame() {
 }
 
 ScreenDependencies AppFrame::screenDependencies(ScreenFretboard* main, ScreenFretboard* second) {
-    return ScreenDependencies{hub_, menu_, &app_, &root_, main, second, players_.get()};
+    return ScreenDependencies{hub_, menu_, &app_, &root_, main, second, &players_};
 }
 
 void AppFrame::registerChordsScreen(ScreenFretboard* main, ScreenFretboard* second) {

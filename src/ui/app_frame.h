@@ -1,11 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <span>
-#include <string>
-
 #include "ui/app_delegate.h"
 #include "ui/main_view_controller.h"
 #include "ui/menu_controller.h"
@@ -15,7 +9,7 @@
 namespace doveded {
 
 // The frame put together: the menu registry, the tab controller, the application delegate and
-// the note players, wired to the hub (the players release their voices on memory pressure).
+// the screens' way to the hub's note players.
 // The window layer makes one after the hub and drops it before the hub; the screens go first.
 class AppFrame {
   public:
@@ -23,10 +17,6 @@ class AppFrame {
         AppInfo info;
         AppLinks links;
         bool phoneSized = false;
-        // The note players' engine and where their MIDI goes.
-        SoundEngineConfig engine;
-        std::function<void(std::span<const std::uint8_t>)> sendMidi;
-        std::function<void(const std::string&)> playClick;
     };
 
     AppFrame(DovededSharedData& hub, Options options);
@@ -37,7 +27,7 @@ class AppFrame {
     MenuController& menu() { return menu_; }
     RootController& root() { return root_; }
     AppDelegate& app() { return app_; }
-    NotePlayerBank& players() { return *players_; }
+    NotePlayerSource& players() { return players_; }
 
     // What a screen is made with, over the given fretboard views (either may be absent).
     ScreenDependencies screenDependencies(ScreenFretboard* main, ScreenFretboard* second);
@@ -49,7 +39,7 @@ class AppFrame {
     MenuController menu_;
     RootController root_;
     AppDelegate app_;
-    std::shared_ptr<NotePlayerBank> players_;
+    HubNotePlayers players_;
 };
 
 }  // namespace doveded

@@ -1,15 +1,11 @@
 #include "ui/screen_ports.h"
 
+#include "store/doveded_shared_data.h"
+
 namespace doveded {
 
-std::shared_ptr<DovededAudioPlayer> NotePlayerBank::playerFor(const std::string& soundID) {
-    auto& player = players_[soundID];
-    if (!player) player = DovededAudioPlayer::create(soundID, context_);
-    return player;
-}
-
-void NotePlayerBank::clearPlayers() {
-    for (auto& [id, player] : players_) player->clearPlayers();
+std::shared_ptr<DovededAudioPlayer> HubNotePlayers::playerFor(const std::string& soundID) {
+    return hub_.notePlayer(soundID);
 }
 
 }  // namespace doveded

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +7,8 @@
 #include "sound/doveded_audio_player.h"
 
 namespace doveded {
+
+class DovededSharedData;
 
 // What a feature screen needs of the fretboard view it shows (the hub's main or second view).
 // The fretboard item implements it; tests use a recording double.
@@ -47,17 +48,15 @@ class NotePlayerSource {
     virtual std::shared_ptr<DovededAudioPlayer> playerFor(const std::string& soundID) = 0;
 };
 
-// The real source: DovededAudioPlayer instances over one shared context.
-class NotePlayerBank final : public NotePlayerSource {
+// The real source: the hub's players, so that memory pressure, the tuner, the settings and
+// MIDI output reach the same ones every other part of the program plays.
+class HubNotePlayers final : public NotePlayerSource {
   public:
-    explicit NotePlayerBank(NotePlayerContext context) : context_(std::move(context)) {}
+    explicit HubNotePlayers(DovededSharedData& hub) : hub_(hub) {}
     std::shared_ptr<DovededAudioPlayer> playerFor(const std::string& soundID) override;
-    // Releases every player's engine (memory pressure).
-    void clearPlayers();
 
   private:
-    NotePlayerContext context_;
-    std::map<std::string, std::shared_ptr<DovededAudioPlayer>> players_;
+    DovededSharedData& hub_;
 };
 
 }  // namespace doveded

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "metronome/click_stream.h"
+#include "midi/midi_connection.h"
 
 namespace doveded::testing {
 
@@ -168,9 +169,12 @@ AppHarness::AppHarness(std::function<AudioController&()> audio, std::vector<std:
         audio_ = std::make_unique<AudioController>(std::move(input), hub_->queueMain());
         audio = [this]() -> AudioController& { return *audio_; };
     }
+    // Offline note players, and no MIDI system: what a machine without them sees.
+    hub_->setAudioFactories(
+        {[resources = paths.resources] { return offlineClickConfig(resources); },
+         [] { return std::vector<std::unique_ptr<MidiBackend>>{}; }});
     AppFrame::Options frameOptions;
     frameOptions.info = {"1.0-test", "", kAppIdentifier};
-    frameOptions.engine = offlineClickConfig(paths.resources);
     frame_ = std::make_unique<AppFrame>(*hub_, std::move(frameOptions));
     for (const auto& id : screens) {
         frame_->root().registerScreen(id, [this] {
@@ -184,7 +188,7 @@ AppHarness::AppHarness(std::function<AudioController&()> audio, std::vector<std:
     options.version = QStringLiteral("1.0-test");
     options.frame = frame_.get();
     options.audio = std::move(audio);
-    // No Bluetooth, no MIDI system: what a machine without them sees.
+    // No Bluetooth.
     controller_ = std::make_unique<AppController>(*hub_, std::move(options));
     engine_ = std::make_unique<QQmlApplicationEngine>();
     engine_->rootContext()->setContextProperty("app", controller_.get());

@@ -418,10 +418,10 @@ TEST(AppFrameTest, TheBaseScreenStandsAloneAndTheFrameIsWiredToTheHub) {
         Paths{testing::resourcesFolder(), dir / "config", dir / "data", dir / "docs"}};
     DovededSharedData hub(platform);
     testing::FakeFretboard fretboard(platform.clock());
+    std::vector<std::vector<std::uint8_t>> midiSent;
+    testing::useOfflineSound(hub, midiSent);
     AppFrame::Options options;
     options.info = AppInfo{"1.0", "", "org.doveded.Doveded"};
-    options.engine.output.live = false;
-    options.engine.resources = testing::resourcesFolder();
     AppFrame frame(hub, std::move(options));
     frame.registerChordsScreen(&fretboard, nullptr);
     ASSERT_TRUE(frame.app().connectMainScene([](const std::string&) {}));
@@ -438,12 +438,19 @@ TEST(AppFrameTest, TheBaseScreenStandsAloneAndTheFrameIsWiredToTheHub) {
     EXPECT_EQ(frame.menu().item("Fretboard", "Chord Fingering")->title,
               hub.chordFingeringMenuTitle());
 
-    // A memory warning releases the players' engines.
+    // The screens play the hub's own players, so a memory warning releases their engines and
+    // MIDI output echoes what they play.
     auto player = frame.players().playerFor("Piano");
+    EXPECT_EQ(player, hub.getAudioPlayer("Piano"));
+    EXPECT_EQ(frame.players().playerFor("Electric"), hub.getAudioPlayer("Electric Guitar"));
     player->playSoundByNote(60);
     EXPECT_TRUE(player->hasPlayer());
     hub.clearUnused();
     EXPECT_FALSE(player->hasPlayer());
+    hub.enableMidi(true);
+    player->playNoteToMidi(60);
+    platform.advance(0.5);
+    EXPECT_EQ(midiSent.size(), 2u);  // note on and off
 }
 
 }  // namespace

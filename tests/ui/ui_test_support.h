@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "midi/midi_connection.h"
 #include "platform/platform.h"
 #include "sound/sound_font.h"
 #include "store/doveded_shared_data.h"
@@ -61,42 +65,73 @@ class FakeFretboard final : public ScreenFretboard {
     const Clock& clock_;
 };
 
+// A MIDI system with one destination that records every packet it is sent.
+class RecordingMidi final : public MidiBackend {
+  public:
+    explicit RecordingMidi(std::vector<std::vector<std::uint8_t>>& sent) : sent_(sent) {}
+    std::string systemName() const override { return "Test"; }
+    std::vector<std::string> scanDestinations() override { return {"Synth"}; }
+    std::optional<std::string> send(const std::string&,
+                                    std::span<const std::uint8_t> bytes) override {
+        sent_.emplace_back(bytes.begin(), bytes.end());
+        return std::nullopt;
+    }
+    bool openSessionPort(const std::string&) override { return false; }
+    void closeSessionPort() override {}
+    bool sessionPortOpen() const override { return false; }
+    std::optional<std::string> sendToSession(std::span<const std::uint8_t>) override {
+        return std::nullopt;
+    }
+
+  private:
+    std::vector<std::vector<std::uint8_t>>& sent_;
+};
+
+// The note players' engine rendering offline with the shipped SoundFont.
+inline SoundEngineConfig offlineEngine() {
+    SoundEngineConfig config;
+    config.output.live = false;
+    config.resources = resourcesFolder();
+    SoundFontSearch search;
+    search.resources = config.resources;
+    const auto found = locateSoundFont(search);
+    config.soundFont = found.file;
+    config.soundFontProblem = found.problem;
+    return config;
+}
+
+// The hub's note players render offline and its MIDI output goes to `sent`.
+inline void useOfflineSound(DovededSharedData& hub, std::vector<std::vector<std::uint8_t>>& sent) {
+    hub.setAudioFactories({[] { return offlineEngine(); },
+                           [&sent] {
+                               std::vector<std::unique_ptr<MidiBackend>> backends;
+                               backends.push_back(std::make_unique<RecordingMidi>(sent));
+                               return backends;
+                           }});
+}
+
 // The frame as the application puts it together, on virtual time: hub, menu, tab controller,
-// application delegate, note players rendering offline, and the fretboards.
+// application delegate, the hub's note players rendering offline, and the fretboards.
 struct Frame {
     TempDir dir;
     TestPlatform platform{Paths{resourcesFolder(), dir / "config", dir / "data", dir / "docs"}};
+    // What the hub's MIDI output sent; it outlives the hub, whose last notes may still go out.
+    std::vector<std::vector<std::uint8_t>> midiSent;
     DovededSharedData hub{platform};
     MenuController menu{platform};
     RootController root{hub};
     AppDelegate app{hub, root, menu, AppInfo{"1.2.3", "45", "org.doveded.Doveded"}};
     FakeFretboard fretboard{platform.clock()};
     FakeFretboard fretboard2{platform.clock()};
-    std::vector<std::vector<std::uint8_t>> midiSent;
-    std::unique_ptr<NotePlayerBank> players;
+    HubNotePlayers players{hub};
 
-    Frame() {
-        SoundEngineConfig config;
-        config.output.live = false;
-        config.resources = resourcesFolder();
-        SoundFontSearch search;
-        search.resources = config.resources;
-        const auto found = locateSoundFont(search);
-        config.soundFont = found.file;
-        config.soundFontProblem = found.problem;
-        players = std::make_unique<NotePlayerBank>(NotePlayerContext{
-            hub.settings(), platform.clock(), platform.mainQueue(), hub.queuePlayNotes(),
-            &platform.notifications(), config, [](const std::string&) {},
-            [this](std::span<const std::uint8_t> bytes) {
-                midiSent.emplace_back(bytes.begin(), bytes.end());
-            }});
-    }
+    Frame() { useOfflineSound(hub, midiSent); }
 
     // The screens reach the delegate as they go.
     ~Frame() { root.clearTabs(); }
 
     ScreenDependencies deps() {
-        return ScreenDependencies{hub, menu, &app, &root, &fretboard, &fretboard2, players.get()};
+        return ScreenDependencies{hub, menu, &app, &root, &fretboard, &fretboard2, &players};
     }
 };
 
