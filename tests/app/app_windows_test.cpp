@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "../sound/sound_test_support.h"
 #include "app/fretlight_config_screen.h"
 #include "app/help_model.h"
 #include "app/metronome_screen.h"
@@ -15,6 +16,8 @@
 #include "app/tuner_screen.h"
 #include "metronome/metronome_model.h"
 #include "quick_test_support.h"
+#include "sound/doveded_audio_player.h"
+#include "store/doveded_shared_data.h"
 
 namespace doveded {
 namespace {
@@ -187,6 +190,35 @@ TEST_F(AppWindowsTest, SettingsOkStoresWhatWasChangedAndCancelForgetsIt) {
     EXPECT_TRUE(settings.leftHandedNess());
     EXPECT_EQ(settings.midiChannel(), 2);
     EXPECT_FLOAT_EQ(settings.referenceFrequency(), 441.0f);
+}
+
+// The hub's players read the reference pitch when their engine is built, so one already
+// playing must be retuned when the settings are confirmed.
+TEST_F(AppWindowsTest, SettingsOkRetunesANotePlayerMadeBeforeTheChange) {
+    auto& hub = harness_->hub();
+    const auto piano = hub.getAudioPlayer("Piano");
+    const std::size_t second = testing::kRate;
+    auto playA4 = [&] {
+        piano->allNotesOff();
+        piano->player().renderMono(second / 10);  // let the last note die away
+        piano->playSoundByNote(69);
+        return testing::pitchAt(piano->player().renderMono(second / 2), second / 10);
+    };
+    const auto before = playA4();
+    ASSERT_TRUE(before);
+    EXPECT_NEAR(testing::centsBetween(440.0, *before), 0.0, 5.0) << *before;
+
+    auto& screen = app().settingsScreen();
+    screen.appear();
+    for (int i = 0; i < 20; ++i) screen.decrementFreq();  // 430 Hz in half-hertz steps
+    screen.ok();
+    ASSERT_FLOAT_EQ(hub.settings().referenceFrequency(), 430.0f);
+    EXPECT_EQ(hub.getAudioPlayer("Piano"), piano) << "the same player, not a new one";
+
+    const auto after = playA4();
+    ASSERT_TRUE(after);
+    EXPECT_NEAR(testing::centsBetween(*before, *after), 1200.0 * std::log2(430.0 / 440.0), 1.0)
+        << *before << " Hz then " << *after << " Hz";
 }
 
 TEST_F(AppWindowsTest, SettingsMidiSwitchShowsTheDestinationsStatus) {

@@ -86,6 +86,30 @@ TEST_F(HubSoundTest, InstrumentsWithTheSameSoundShareOneNotePlayer) {
     EXPECT_TRUE(electric->hasPlayer());
 }
 
+TEST_F(HubSoundTest, NotePlayersAreFoundBySoundAndANewReferencePitchRetunesTheSoundingOnes) {
+    const auto piano = hub.notePlayer("Piano");
+    EXPECT_EQ(piano, hub.getAudioPlayer("Piano"));
+    EXPECT_EQ(hub.notePlayer("Electric"), hub.getAudioPlayer("Electric Guitar"));
+    const auto idle = hub.notePlayer("Acoustic");
+    EXPECT_FALSE(idle->hasPlayer());
+
+    auto playA4 = [&] {
+        piano->allNotesOff();
+        piano->player().renderMono(testing::kRate / 10);
+        piano->playSoundByNote(69);
+        return testing::pitchAt(piano->player().renderMono(testing::kRate / 2), 4410);
+    };
+    const auto before = playA4();
+    hub.settings().setReferenceFrequency(445.0f);
+    hub.retuneAudioPlayers(445.0f);
+    EXPECT_FALSE(idle->hasPlayer()) << "no engine built just to retune it";
+    const auto after = playA4();
+    ASSERT_TRUE(before && after);
+    EXPECT_NEAR(testing::centsBetween(*before, *after), 1200.0 * std::log2(445.0 / 440.0), 1.0);
+    // The idle one reads the setting when its next note builds it.
+    EXPECT_FLOAT_EQ(idle->player().referenceFrequency(), 445.0f);
+}
+
 TEST_F(HubSoundTest, ClickSoundsAreFoundByFileNameAndUnknownOnesDoNothing) {
     // Without a SoundFont a click cannot sound and says "Failed:" each time it is asked for,
     // which shows which names reach a player.
