@@ -14,6 +14,7 @@
 
 #include "chords/chords_view_controller.h"
 #include "fretboard/fretboard_view.h"
+#include "midi/midi_output.h"
 #include "platform/platform.h"
 #include "sound/sound_font.h"
 #include "store/doveded_shared_data.h"
@@ -36,7 +37,7 @@ struct Rig {
     TestPlatform platform{Paths{resources(), dir / "config", dir / "data", dir / "docs"}};
     DovededSharedData hub{platform};
     MenuController menu{platform};
-    std::unique_ptr<NotePlayerBank> players;
+    std::unique_ptr<HubNotePlayers> players;
     std::unique_ptr<FretboardView> board;
     std::unique_ptr<ChordsViewController> screen;
 
@@ -49,10 +50,10 @@ struct Rig {
         const auto found = locateSoundFont(search);
         config.soundFont = found.file;
         config.soundFontProblem = found.problem;
-        players = std::make_unique<NotePlayerBank>(
-            NotePlayerContext{hub.settings(), platform.clock(), platform.mainQueue(),
-                              hub.queuePlayNotes(), &platform.notifications(), config,
-                              [](const std::string&) {}, [](std::span<const std::uint8_t>) {}});
+        // The hub's own note players, rendering offline: no audio device is touched.
+        hub.setAudioFactories({[config] { return config; },
+                               [] { return std::vector<std::unique_ptr<MidiBackend>>{}; }});
+        players = std::make_unique<HubNotePlayers>(hub);
         hub.settings().setCurrentInstrument(kInstrument);
         hub.setCurrentInstrument(kInstrument);
         board = std::make_unique<FretboardView>(hub, players.get());
