@@ -91,7 +91,7 @@ TEST_F(ChordsScreenTest, AChordIsStrummedLowStringFirst30msApartThroughTheNotePl
 }
 
 TEST_F(ChordsScreenTest, TheChordSoundsWithItsNotesWhenRenderedOffline) {
-    auto player = rig.frame.players->playerFor(
+    auto player = rig.frame.players.playerFor(
         rig.frame.hub.instrumentCatalogue().effectiveSoundIdentifier("Electric Guitar"));
     player->player().renderMono(testing::kRate);  // whatever sounded before
     rig.frame.hub.settings().setMidiMode(false);

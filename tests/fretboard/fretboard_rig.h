@@ -14,7 +14,7 @@ namespace doveded::testing {
 // recording one, the screen base (or a screen) reporting to it, and the strums it animates.
 struct FretboardRig {
     Frame frame;
-    FretboardView view{frame.hub, frame.players.get()};
+    FretboardView view{frame.hub, &frame.players};
     std::vector<std::pair<double, int>> strums;  // (virtual time, string)
 
     explicit FretboardRig(const std::string& instrument = "Electric Guitar") {
@@ -29,8 +29,8 @@ struct FretboardRig {
         view.setInstrument(instrument);
     }
     ScreenDependencies deps() {
-        return ScreenDependencies{frame.hub, frame.menu,        &frame.app,         &frame.root,
-                                  &view,     &frame.fretboard2, frame.players.get()};
+        return ScreenDependencies{frame.hub, frame.menu,        &frame.app,    &frame.root,
+                                  &view,     &frame.fretboard2, &frame.players};
     }
 };
 

@@ -302,7 +302,7 @@ TEST(FretboardGuitar, EveryMarkIsMirroredOnTheLightUpGuitarAndClearedWithTheBoar
     EXPECT_FALSE(fl.isLit(2, 7));
 
     // The comparison board never drives the guitar.
-    FretboardView second(rig.frame.hub, rig.frame.players.get(), /*secondary=*/true);
+    FretboardView second(rig.frame.hub, &rig.frame.players, /*secondary=*/true);
     second.showNotePositions(std::optional(fingering(rig, {3, 2, 0, 0, 3, 3}, 7)));
     EXPECT_FALSE(fl.isLit(0, 3));
 }
