@@ -274,9 +274,11 @@ void MainViewController::setFretboardDisplayMode(ScreenFretboard& view) {
 void MainViewController::showOrHideNotes(ScreenFretboard& view) {
     const int mode = hub().showNotesMode();
     if (mode != 0) {
-        const int key = hub().indexForNoteNamed(hub().currentKey());
+        // The fretboard takes the key's pitch class; the key's place in the chooser's list of
+        // names is not one (sharps and flats share it).
+        const auto key = hub().theory().noteNumberForString(hub().currentKey());
         const auto definition = hub().getChordTypeDefArray(hub().chordType());
-        if (key >= 0 && definition) view.showButtonsScaleDef(key, *definition);
+        if (key && definition) view.showButtonsScaleDef(((*key % 12) + 12) % 12, *definition);
     }
     toolbar_.notesHighlighted = mode != 0;
 }

@@ -119,6 +119,20 @@ TEST_F(ScreenTest, FretboardNotesCyclesThroughThreeModesBackToTheFirst) {
     EXPECT_EQ(frame.platform.defaults().integer("showNotesMode").value_or(-1), 0);
 }
 
+TEST_F(ScreenTest, KeyNotesAreShownInTheKeysPitchClass) {
+    // The key chooser's list interleaves sharps and flats, so a key's place in it is not its
+    // pitch class: E is 4 whatever its index.
+    for (const auto& [key, pitch] :
+         {std::pair{"C", 0}, std::pair{"E", 4}, std::pair{"B♭", 10}, std::pair{"F♯", 6}}) {
+        frame.hub.setCurrentKey(key);
+        frame.fretboard.scaleKeys.clear();
+        frame.hub.setShowNotesMode(1);
+        screen.showOrHideNotes(frame.fretboard);
+        ASSERT_EQ(frame.fretboard.scaleKeys.size(), 1u) << key;
+        EXPECT_EQ(frame.fretboard.scaleKeys.front(), pitch) << key;
+    }
+}
+
 TEST_F(ScreenTest, ARepeatedMenuNotificationIsIgnored) {
     tap("Settings", "A");
     EXPECT_TRUE(screen.showing(Popover::Settings));

@@ -55,7 +55,11 @@ class FakeFretboard final : public ScreenFretboard {
     int clearFretboardMode() const override { return displayMode; }
     void setClearFretboardMode(int mode) override { displayMode = mode; }
     void clearNotes() override { ++clears; }
-    void showButtonsScaleDef(int, const std::vector<int>&) override { shown.push_back("scale"); }
+    void showButtonsScaleDef(int keyNote, const std::vector<int>&) override {
+        shown.push_back("scale");
+        scaleKeys.push_back(keyNote);
+    }
+    std::vector<int> scaleKeys;  // the key's pitch class of each scale shown
     void playNextNoteDirection() override { ++nextNoteSteps; }
     bool capoVisible() const override { return capo; }
     void setCapoVisible(bool visible) override { capo = visible; }
