@@ -161,8 +161,8 @@ void BM_RenderThreeMinuteSong(benchmark::State& state) {
         return;
     }
     // The pop song runs 69 s; three times over is 3 min 26 s.
-    const auto& spec = songgen::builtInSongs().at(1);
-    const auto bytes = songgen::generateSong(spec, 3);
+    const auto& pop = songgen::builtInSongs().at(1);
+    const auto bytes = songgen::generateSong(pop, 3);
     BMidiManager manager{BMidiManager::Context{}};
     double seconds = 0.0;
     for (auto _ : state) {

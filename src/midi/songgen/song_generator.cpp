@@ -220,38 +220,38 @@ std::vector<int> chordPitchClasses(const ChordStep& chord) {
     return out;
 }
 
-std::vector<std::uint8_t> generateSong(const SongSpec& spec, int repeatScale) {
+std::vector<std::uint8_t> generateSong(const SongPlan& song, int repeatScale) {
     MidiFileWriter file(1, kResolution);
-    const int beat = kResolution * 4 / spec.beatUnit;
-    const std::int64_t bar = static_cast<std::int64_t>(beat) * spec.beatsPerBar;
+    const int beat = kResolution * 4 / song.beatUnit;
+    const std::int64_t bar = static_cast<std::int64_t>(beat) * song.beatsPerBar;
 
     auto& conductor = file.addTrack();
-    conductor.trackName(0, spec.title);
+    conductor.trackName(0, song.title);
     // The comment runs to the key signature; the reader drops the marker text's last three
     // characters.
-    if (!spec.comment.empty()) conductor.text(0, "@IMP_COMMENTS " + spec.comment + "   ");
-    conductor.keySignature(0, spec.keySharps, spec.minorKey);
-    conductor.timeSignature(0, spec.beatsPerBar, spec.beatUnit, spec.beatUnit == 8 ? 36 : 24, 8);
-    conductor.tempo(0, spec.bpm);
-    conductor.text(0, "@IMP_PATTERN_SCALE:" + spec.scale + ":" + spec.key);
+    if (!song.comment.empty()) conductor.text(0, "@IMP_COMMENTS " + song.comment + "   ");
+    conductor.keySignature(0, song.keySharps, song.minorKey);
+    conductor.timeSignature(0, song.beatsPerBar, song.beatUnit, song.beatUnit == 8 ? 36 : 24, 8);
+    conductor.tempo(0, song.bpm);
+    conductor.text(0, "@IMP_PATTERN_SCALE:" + song.scale + ":" + song.key);
 
-    Variation vary(spec.seed);
-    const char* compName = spec.compProgram < 8    ? "Piano"
-                           : spec.compProgram < 24 ? "Keys"
-                           : spec.compProgram < 32 ? "Guitar"
+    Variation vary(song.seed);
+    const char* compName = song.compProgram < 8    ? "Piano"
+                           : song.compProgram < 24 ? "Keys"
+                           : song.compProgram < 32 ? "Guitar"
                                                    : "Strings";
     auto& comp = file.addTrack();
-    comp.trackName(0, compName).programChange(0, kCompChannel, spec.compProgram);
+    comp.trackName(0, compName).programChange(0, kCompChannel, song.compProgram);
     auto& bass = file.addTrack();
-    bass.trackName(0, "Bass").programChange(0, kBassChannel, spec.bassProgram);
+    bass.trackName(0, "Bass").programChange(0, kBassChannel, song.bassProgram);
     auto& drums = file.addTrack();
     drums.trackName(0, "Drums").programChange(0, kDrums, 0);
     Writer w{comp, bass, drums, vary, beat};
 
     std::int64_t t = 0;
     const ChordStep* previous = nullptr;
-    const int repeats = spec.repeats * std::max(1, repeatScale);
-    const auto& steps = spec.progression;
+    const int repeats = song.repeats * std::max(1, repeatScale);
+    const auto& steps = song.progression;
     w.hit(0, kCrash, 96, 0);
     for (int r = 0; r < repeats; ++r) {
         for (std::size_t s = 0; s < steps.size(); ++s) {
@@ -260,12 +260,12 @@ std::vector<std::uint8_t> generateSong(const SongSpec& spec, int repeatScale) {
             if (!previous || previous->root != chord.root || previous->type != chord.type)
                 conductor.text(t, "@IMP_CHORD:" + chord.type + ":" + chord.root);
             previous = &chord;
-            playStep(w, spec.feel, t, chord.beats, chord, next);
+            playStep(w, song.feel, t, chord.beats, chord, next);
             t += static_cast<std::int64_t>(chord.beats) * beat;
         }
         if (r % 2 == 1) w.hit(t, kCrash, 84, 0);
     }
-    for (const ScaleChange& change : spec.scaleChanges)
+    for (const ScaleChange& change : song.scaleChanges)
         conductor.text(change.bar * bar, "@IMP_PATTERN_SCALE:" + change.scale + ":" + change.key);
 
     // The ending: the first chord once more, held for a bar.
@@ -280,12 +280,12 @@ std::vector<std::uint8_t> generateSong(const SongSpec& spec, int repeatScale) {
     return file.bytes();
 }
 
-const std::vector<SongSpec>& builtInSongs() {
-    static const std::vector<SongSpec> songs = [] {
-        std::vector<SongSpec> v;
-        SongSpec s;
+const std::vector<SongPlan>& builtInSongs() {
+    static const std::vector<SongPlan> songs = [] {
+        std::vector<SongPlan> v;
+        SongPlan s;
 
-        s = SongSpec{};
+        s = SongPlan{};
         s.fileName = "Twelve Bar Blues";
         s.title = "Twelve Bar Blues in A";
         s.comment =
@@ -305,7 +305,7 @@ const std::vector<SongSpec>& builtInSongs() {
         s.seed = 11;
         v.push_back(s);
 
-        s = SongSpec{};
+        s = SongPlan{};
         s.fileName = "Pop Progression";
         s.title = "Pop Progression in C";
         s.comment =
@@ -323,7 +323,7 @@ const std::vector<SongSpec>& builtInSongs() {
         s.seed = 22;
         v.push_back(s);
 
-        s = SongSpec{};
+        s = SongPlan{};
         s.fileName = "Minor Two Five One";
         s.title = "Minor ii-V-i in D Minor";
         s.comment = "A minor two-five-one in swing.<CRLF>Try the harmonic minor over the A7.";
@@ -341,7 +341,7 @@ const std::vector<SongSpec>& builtInSongs() {
         s.seed = 33;
         v.push_back(s);
 
-        s = SongSpec{};
+        s = SongPlan{};
         s.fileName = "Dorian Vamp";
         s.title = "Dorian Vamp in D";
         s.comment = "Two chords, one mode: D dorian over D minor 7 and G7.";
@@ -356,7 +356,7 @@ const std::vector<SongSpec>& builtInSongs() {
         s.seed = 44;
         v.push_back(s);
 
-        s = SongSpec{};
+        s = SongPlan{};
         s.fileName = "Waltz in G";
         s.title = "Waltz in G";
         s.comment = "One, two, three: a waltz in G major.";
@@ -374,7 +374,7 @@ const std::vector<SongSpec>& builtInSongs() {
         s.seed = 55;
         v.push_back(s);
 
-        s = SongSpec{};
+        s = SongPlan{};
         s.fileName = "Mixolydian Rock";
         s.title = "Mixolydian Rock in E";
         s.comment = "E, D and A: the flat seventh makes it mixolydian.";
@@ -390,7 +390,7 @@ const std::vector<SongSpec>& builtInSongs() {
         s.seed = 66;
         v.push_back(s);
 
-        s = SongSpec{};
+        s = SongPlan{};
         s.fileName = "Ballad in F";
         s.title = "Ballad in F";
         s.comment = "Slow and open: let the notes ring.<CRLF>F major, or the chord tones.";
@@ -406,7 +406,7 @@ const std::vector<SongSpec>& builtInSongs() {
         s.seed = 77;
         v.push_back(s);
 
-        s = SongSpec{};
+        s = SongPlan{};
         s.fileName = "Bossa in A Minor";
         s.title = "Bossa in A Minor";
         s.comment = "A bossa nova in A minor with a minor two-five back home.";
@@ -423,7 +423,7 @@ const std::vector<SongSpec>& builtInSongs() {
         s.seed = 88;
         v.push_back(s);
 
-        s = SongSpec{};
+        s = SongPlan{};
         s.fileName = "Jig in D";
         s.title = "Jig in D";
         s.comment = "Six-eight time: two beats of three in every bar.";

@@ -26,7 +26,7 @@ struct ScaleChange {
 };
 
 // One backing track of the built-in song list.
-struct SongSpec {
+struct SongPlan {
     std::string fileName;  // without extension
     std::string title;
     std::string comment;  // shown with the song; lines separated by "<CRLF>"
@@ -50,13 +50,13 @@ struct SongSpec {
 inline constexpr int kResolution = 480;
 
 // The built-in songs.
-const std::vector<SongSpec>& builtInSongs();
+const std::vector<SongPlan>& builtInSongs();
 
 // The song as a format-1 Standard MIDI File: a conductor track (title, comments, key and time
 // signature, tempo, scale and chord markers), then comping, bass and drums, each with its name
 // and program. `repeatScale` plays the progression that many more times over (for larger test
 // and benchmark songs).
-std::vector<std::uint8_t> generateSong(const SongSpec& spec, int repeatScale = 1);
+std::vector<std::uint8_t> generateSong(const SongPlan& song, int repeatScale = 1);
 
 // The pitch classes (C = 0) of a chord, root first; empty for an unknown type.
 std::vector<int> chordPitchClasses(const ChordStep& chord);
