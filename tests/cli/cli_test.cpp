@@ -4,25 +4,15 @@
 
 #include <sstream>
 
+#include "cli/cli_test_support.h"
 #include "platform/property_list.h"
 #include "support/test_support.h"
 
 namespace doveded::cli {
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun run(std::vector<std::string> args) {
-    args.insert(args.begin(), "doveded-cli");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    std::ostringstream out, err;
-    int status = runCli(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
+CliResult run(std::vector<std::string> args) {
+    return runCliWith(std::move(args));
 }
 
 struct CliTest : ::testing::Test {

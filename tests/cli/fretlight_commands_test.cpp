@@ -4,29 +4,13 @@
 
 #include <sstream>
 
+#include "cli/cli_test_support.h"
 #include "support/test_support.h"
 
 namespace doveded::cli {
 namespace {
 
-struct CliResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-struct FretlightCommandTest : ::testing::Test {
-    testing::TempDir dir;
-
-    CliResult run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"doveded-cli", "--config", (dir / "config").string(), "--data",
-                                   (dir / "data").string()});
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        std::ostringstream out, err;
-        int status = runCli(static_cast<int>(argv.size()), argv.data(), out, err);
-        return {status, out.str(), err.str()};
-    }
+struct FretlightCommandTest : CliFixture {
     static std::string framesJson(const std::string& b1, const std::string& b2,
                                   const std::string& b3) {
         return "\"frames\": [\n    \"" + b1 + "\",\n    \"" + b2 + "\",\n    \"" + b3 + "\"\n  ]";

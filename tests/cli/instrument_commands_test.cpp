@@ -8,39 +8,14 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/cli_test_support.h"
 #include "support/test_support.h"
 
 namespace doveded::cli {
 namespace {
 
-struct CliResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-class InstrumentCommands : public ::testing::Test {
+class InstrumentCommands : public CliFixture {
   protected:
-    CliResult run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"doveded-cli", "--config", config, "--data", data});
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        std::ostringstream out, err;
-        const int status = runCli(static_cast<int>(argv.size()), argv.data(), out, err);
-        return {status, out.str(), err.str()};
-    }
-    // JSON without layout whitespace, so that fragments can be looked for.
-    static std::string squeezed(std::string s) {
-        std::erase_if(s, [](char c) { return c == ' ' || c == '\n'; });
-        return s;
-    }
-    static bool has(const std::string& text, const std::string& part) {
-        return squeezed(text).find(squeezed(part)) != std::string::npos;
-    }
-
-    testing::TempDir dir;
-    std::string config = (dir / "config").string();
-    std::string data = (dir / "data").string();
 };
 
 TEST_F(InstrumentCommands, InstrumentsListsTheCatalogue) {

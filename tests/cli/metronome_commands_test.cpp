@@ -5,30 +5,14 @@
 #include <cmath>
 #include <sstream>
 
+#include "cli/cli_test_support.h"
 #include "sound/wav_file.h"
 #include "support/test_support.h"
 
 namespace doveded::cli {
 namespace {
 
-struct MetronomeCommandTest : ::testing::Test {
-    testing::TempDir dir;
-
-    struct Result {
-        int status;
-        std::string out;
-        std::string err;
-    };
-    Result run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"doveded-cli", "--config", (dir / "config").string(), "--data",
-                                   (dir / "data").string()});
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        std::ostringstream out, err;
-        const int status = runCli(static_cast<int>(argv.size()), argv.data(), out, err);
-        return {status, out.str(), err.str()};
-    }
-};
+struct MetronomeCommandTest : CliFixture {};
 
 // The loudest sample of the mono audio in [from, to) seconds.
 float peakBetween(const WavAudio& audio, double from, double to) {

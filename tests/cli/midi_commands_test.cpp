@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/cli_test_support.h"
 #include "midi/b_midi_manager.h"
 #include "midi/midi_file_writer.h"
 #include "sound/wav_file.h"
@@ -18,29 +19,8 @@
 namespace doveded::cli {
 namespace {
 
-struct CliResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-class MidiCommands : public ::testing::Test {
+class MidiCommands : public CliFixture {
   protected:
-    CliResult run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"doveded-cli", "--config", config, "--data", data});
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        std::ostringstream out, err;
-        const int status = runCli(static_cast<int>(argv.size()), argv.data(), out, err);
-        return {status, out.str(), err.str()};
-    }
-    static std::string squeezed(std::string s) {
-        std::erase_if(s, [](char c) { return c == ' ' || c == '\n'; });
-        return s;
-    }
-    static bool has(const std::string& text, const std::string& part) {
-        return squeezed(text).find(squeezed(part)) != std::string::npos;
-    }
     static std::string song(const std::string& name) {
         return (testing::resourcesFolder() / "Rozazidevi" / (name + ".mid")).string();
     }
@@ -49,10 +29,6 @@ class MidiCommands : public ::testing::Test {
         EXPECT_FALSE(w.write(path));
         return path.string();
     }
-
-    testing::TempDir dir;
-    std::string config = (dir / "config").string();
-    std::string data = (dir / "data").string();
 };
 
 TEST_F(MidiCommands, MidiReportsABuiltInSongAsTheJamScreenReadsIt) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/cli_test_support.h"
 #include "sound/sound_test_support.h"
 #include "sound/wav_file.h"
 #include "support/test_support.h"
@@ -13,24 +14,8 @@
 namespace doveded::cli {
 namespace {
 
-struct NotesRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-class RenderNotesTest : public ::testing::Test {
+class RenderNotesTest : public CliFixture {
   protected:
-    NotesRun run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"doveded-cli", "--config", (dir / "config").string(), "--data",
-                                   (dir / "data").string()});
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        std::ostringstream out, err;
-        const int status = runCli(static_cast<int>(argv.size()), argv.data(), out, err);
-        return {status, out.str(), err.str()};
-    }
-
     std::vector<float> samplesOf(const std::string& file) {
         const WavReadResult read = readWav(file);
         EXPECT_TRUE(read.audio) << read.error;
@@ -39,16 +24,14 @@ class RenderNotesTest : public ::testing::Test {
         EXPECT_EQ(read.audio->channels, 1);
         return read.audio->samples;
     }
-
-    testing::TempDir dir;
 };
 
 // Two notes a gap apart, each heard at its pitch in its own stretch of the file, the second
 // held a second and then let ring for another.
 TEST_F(RenderNotesTest, NotesArePlayedAGapApartIntoAMonoWavFile) {
     const std::string out = (dir / "notes.wav").string();
-    const NotesRun r = run({"--json", "render-notes", "--sound", "Piano", "--notes", "A3,64",
-                            "--gap", "700", "--out", out});
+    const CliResult r = run({"--json", "render-notes", "--sound", "Piano", "--notes", "A3,64",
+                             "--gap", "700", "--out", out});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"out\": \"" + out + "\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"seconds\": 2.7"), std::string::npos) << r.out;
@@ -69,7 +52,7 @@ TEST_F(RenderNotesTest, NotesArePlayedAGapApartIntoAMonoWavFile) {
     EXPECT_LT(tail, held / 4.0);
 
     // Without --json, one line for people.
-    const NotesRun plain = run({"render-notes", "--sound", "Bass", "--notes", "E1", "--out", out});
+    const CliResult plain = run({"render-notes", "--sound", "Bass", "--notes", "E1", "--out", out});
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(plain.out, out + ": 1 note as \"Bass\", A4 = 440.0 Hz: 2.00 s\n");
 }
@@ -79,8 +62,8 @@ TEST_F(RenderNotesTest, NotesArePlayedAGapApartIntoAMonoWavFile) {
 TEST_F(RenderNotesTest, ReferencePitchAndSoundChoice) {
     auto pitchWith = [&](const std::string& reference) {
         const std::string out = (dir / ("ref" + reference + ".wav")).string();
-        const NotesRun r = run({"render-notes", "--sound", "Acoustic", "--notes", "57",
-                                "--reference", reference, "--out", out});
+        const CliResult r = run({"render-notes", "--sound", "Acoustic", "--notes", "57",
+                                 "--reference", reference, "--out", out});
         EXPECT_EQ(r.status, 0) << r.err;
         return testing::notePitch(samplesOf(out), 6615, testing::frequencyOf(57));
     };
@@ -89,11 +72,11 @@ TEST_F(RenderNotesTest, ReferencePitchAndSoundChoice) {
     EXPECT_NEAR(testing::centsBetween(*at440, *at442), 7.85, 1.5);
 
     const std::string out = (dir / "other.wav").string();
-    const NotesRun overdrive =
+    const CliResult overdrive =
         run({"--json", "render-notes", "--sound", "Overdrive", "--notes", "E2", "--out", out});
     ASSERT_EQ(overdrive.status, 0) << overdrive.err;
     EXPECT_NE(overdrive.out.find("\"sound\": \"Electric\""), std::string::npos) << overdrive.out;
-    const NotesRun unknown =
+    const CliResult unknown =
         run({"render-notes", "--sound", "Theremin", "--notes", "E2", "--out", out});
     ASSERT_EQ(unknown.status, 0) << unknown.err;
     EXPECT_NE(unknown.err.find("no sound is called \"Theremin\""), std::string::npos)
@@ -131,7 +114,7 @@ TEST_F(RenderNotesTest, BadArgumentsAndUnwritableFilesFailWithOneLine) {
          "x.wav"},
     };
     for (const Case& c : cases) {
-        const NotesRun r = run(c.args);
+        const CliResult r = run(c.args);
         EXPECT_EQ(r.status, c.status) << ::testing::PrintToString(c.args);
         EXPECT_EQ(r.err.rfind("doveded-cli: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -146,7 +129,7 @@ TEST_F(RenderNotesTest, AnUnusableSoundFontFailsAndWritesNothing) {
     testing::writeFile(dir / "junk.sf2", "RIFF but not really a SoundFont");
     ::setenv("DOVEDED_SOUNDFONT", (dir / "junk.sf2").c_str(), 1);
     const std::string out = (dir / "silent.wav").string();
-    const NotesRun r = run({"render-notes", "--sound", "Piano", "--notes", "60", "--out", out});
+    const CliResult r = run({"render-notes", "--sound", "Piano", "--notes", "60", "--out", out});
     ::unsetenv("DOVEDED_SOUNDFONT");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("doveded-cli: nothing sounded: the SoundFont"), std::string::npos)

@@ -5,29 +5,15 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/cli_test_support.h"
 #include "platform/value.h"
 #include "support/test_support.h"
 
 namespace doveded::cli {
 namespace {
 
-struct CliResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-class TheoryCommands : public ::testing::Test {
+class TheoryCommands : public CliFixture {
   protected:
-    CliResult run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"doveded-cli", "--config", config, "--data", data});
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        std::ostringstream out, err;
-        const int status = runCli(static_cast<int>(argv.size()), argv.data(), out, err);
-        return {status, out.str(), err.str()};
-    }
-
     // The one JSON document a --json run prints for the value.
     static std::string json(const Value& v) { return v.toJson(true) + "\n"; }
 
@@ -47,10 +33,6 @@ class TheoryCommands : public ::testing::Test {
     static bool contains(const std::string& text, const std::string& part) {
         return text.find(part) != std::string::npos;
     }
-
-    testing::TempDir dir;
-    std::string config = (dir / "config").string();
-    std::string data = (dir / "data").string();
 };
 
 TEST_F(TheoryCommands, IdentifyNamesRootPositionAndInversions) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/cli_test_support.h"
 #include "platform/value.h"
 #include "support/test_support.h"
 #include "tuner/tuner_test_signals.h"
@@ -13,24 +14,8 @@
 namespace doveded::cli {
 namespace {
 
-struct TuneRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-class TuneCommandTest : public ::testing::Test {
+class TuneCommandTest : public CliFixture {
   protected:
-    TuneRun run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"doveded-cli", "--config", (dir / "config").string(), "--data",
-                                   (dir / "data").string()});
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        std::ostringstream out, err;
-        const int status = runCli(static_cast<int>(argv.size()), argv.data(), out, err);
-        return {status, out.str(), err.str()};
-    }
-
     std::string wav(const std::string& name, const std::vector<std::int16_t>& samples) {
         const auto path = dir / name;
         testing::writeMonoWav(path, samples);
@@ -47,8 +32,6 @@ class TuneCommandTest : public ::testing::Test {
         }
         return values;
     }
-
-    testing::TempDir dir;
 };
 
 // The low E string of a guitar, then A2 a little flat: each reading with its time, note,
@@ -59,7 +42,7 @@ TEST_F(TuneCommandTest, PrintsEachReadingOfAWavFile) {
     samples.insert(samples.end(), flatA.begin(), flatA.end());
     const std::string file = wav("strings.wav", samples);
 
-    const TuneRun r = run({"--json", "tune", file, "--instrument", "Electric Guitar"});
+    const CliResult r = run({"--json", "tune", file, "--instrument", "Electric Guitar"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("\"instrument\": \"Electric Guitar\""), std::string::npos);
@@ -83,7 +66,7 @@ TEST_F(TuneCommandTest, PrintsEachReadingOfAWavFile) {
     EXPECT_EQ(field(r.out, "median").size(), notes.size());
 
     // A reference pitch of its own, and a note between strings has no string.
-    const TuneRun high = run(
+    const CliResult high = run(
         {"--json", "tune", wav("f.wav", testing::sine(87.31, 12000, 22050)), "--reference", "442"});
     ASSERT_EQ(high.status, 0) << high.err;
     EXPECT_EQ(field(high.out, "note").back(), "\"F\"");
@@ -91,7 +74,7 @@ TEST_F(TuneCommandTest, PrintsEachReadingOfAWavFile) {
     EXPECT_EQ(field(high.out, "cents").back(), "-7");
 
     // For people: a table.
-    const TuneRun text = run({"tune", file});
+    const CliResult text = run({"tune", file});
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_NE(text.out.find("time  frequency     median  note"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("E       "), std::string::npos) << text.out;
@@ -106,14 +89,14 @@ TEST_F(TuneCommandTest, ConvertsOtherFormatsAndReportsNothingForSilence) {
         stereo.addSamples16({s, s});
     }
     stereo.write(dir / "stereo.wav");
-    const TuneRun r = run({"--json", "tune", (dir / "stereo.wav").string()});
+    const CliResult r = run({"--json", "tune", (dir / "stereo.wav").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("mixed 2 channels to mono"), std::string::npos);
     EXPECT_NE(r.out.find("resampled from 48000 Hz to 44100 Hz"), std::string::npos);
     EXPECT_EQ(field(r.out, "note").back(), "\"G\"");
     EXPECT_EQ(field(r.out, "string").back(), "3");
 
-    const TuneRun silent =
+    const CliResult silent =
         run({"--json", "tune", wav("silence.wav", std::vector<std::int16_t>(44100, 0))});
     ASSERT_EQ(silent.status, 0) << silent.err;
     EXPECT_NE(silent.out.find("\"readings\": []"), std::string::npos) << silent.out;
@@ -150,7 +133,7 @@ TEST_F(TuneCommandTest, BadFilesAndArgumentsFailWithOneLine) {
         {{"tune", good, "--speed", "2"}, 2, "unknown option --speed"},
     };
     for (const Case& c : cases) {
-        const TuneRun r = run(c.args);
+        const CliResult r = run(c.args);
         EXPECT_EQ(r.status, c.status) << ::testing::PrintToString(c.args);
         EXPECT_EQ(r.err.rfind("doveded-cli: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -159,7 +142,7 @@ TEST_F(TuneCommandTest, BadFilesAndArgumentsFailWithOneLine) {
     }
 
     // A truncated file is tuned as far as it goes, with a warning.
-    const TuneRun r = run({"--json", "tune", (dir / "truncated.wav").string()});
+    const CliResult r = run({"--json", "tune", (dir / "truncated.wav").string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("is truncated; tuning the 8192 frames it holds"), std::string::npos);
     EXPECT_NE(r.out.find("\"truncated\": true"), std::string::npos);
@@ -169,7 +152,7 @@ TEST_F(TuneCommandTest, BadFilesAndArgumentsFailWithOneLine) {
 // A damaged stored reference pitch is not used: 440 Hz is.
 TEST_F(TuneCommandTest, DamagedStoredReferenceReadsAs440) {
     const std::string file = wav("a.wav", testing::sine(440.0, 12000, 22050));
-    const TuneRun r = run({"--json", "--set", "referenceFrequency=9000", "tune", file});
+    const CliResult r = run({"--json", "--set", "referenceFrequency=9000", "tune", file});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"reference\": 440.0"), std::string::npos);
     EXPECT_EQ(field(r.out, "cents").back(), "0");
