@@ -1,0 +1,4 @@
+# The virtual light-up guitar window.
+set(DOVEDED_APP_VGUITAR_SOURCES)
+set(DOVEDED_APP_VGUITAR_QML)
+set(DOVEDED_APP_VGUITAR_LIBS)

@@ -1,0 +1,1 @@
+# Tests of the chords area of the shell (their own targets).

@@ -1,0 +1,1 @@
+# Tests of the pickers area of the shell (their own targets).

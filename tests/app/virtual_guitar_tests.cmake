@@ -1,0 +1,1 @@
+# Tests of the virtual guitar area of the shell (their own targets).
