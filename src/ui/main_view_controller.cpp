@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <any>
 
+#include "instrument/instrument_tools_model.h"
 #include "metronome/metronome_model.h"
 #include "store/doveded_shared_data.h"
 #include "ui/app_delegate.h"
@@ -120,10 +121,21 @@ void MainViewController::addObservers(bool ticks) {
                        [this](const Notification&) { popoverDismissedByUser(Popover::Tuner); });
     center.addObserver(this, "closedInstrumentPopover",
                        [this](const Notification&) { instrumentSelectionCancelled(); });
+    center.addObserver(this, "selectedNewInstrument", [this](const Notification& n) {
+        const auto* choice = std::any_cast<InstrumentChoice>(&n.object);
+        if (!choice || choice->instrument.empty()) return;
+        const bool second = choice->fretboard && choice->fretboard == fretboard2();
+        instrumentSelected(choice->instrument, second ? 2 : 1);
+    });
 }
 
 void MainViewController::refresh() {
     toolbar_.instrumentName = hub().currentInstrument();
+    // The saved tuning is one for the whole application: the current instrument takes it.
+    if (auto* model = hub().instrumentModel()) {
+        model->loadStringNoteModifiers();
+        hub().setAlternateTuning(model->hasAlternateTuning());
+    }
     resetSelectedNotes();
     if (fretboard()) showOrHideNotes(*fretboard());
     refreshHighlights();
@@ -511,12 +523,32 @@ void MainViewController::instrumentSelected(const std::string& name, int slot) {
         hub().settings().setCurrentInstrument(name);
         hub().setCurrentInstrument(name);
         toolbar_.instrumentName = hub().currentInstrument();
+        if (auto* model = hub().instrumentModel())
+            hub().setAlternateTuning(model->hasAlternateTuning());
         applyInstrumentToMenu(1, hub().pianoMode());
     }
     setChordDetectorOn(false);
     setShowing(Popover::InstrumentChooser, false);
     refresh();
     resetSelectedNotes();
+    changed();
+}
+
+void MainViewController::tuneComplete(ScreenFretboard& view, bool modified) {
+    setShowing(Popover::StringTuner, false);
+    view.updateFretboardButtonText();
+    if (&view == fretboard2()) {
+        hub().setAlternateTuning2(modified);
+        changed();
+        return;
+    }
+    // The saved offsets are the main instrument's; the second only keeps its flag.
+    if (auto* model = hub().instrumentModel()) model->saveStringNoteModifiers();
+    hub().setAlternateTuning(modified);
+    updateChordValues();
+    view.clearNotes();
+    showOrHideNotes(view);
+    refreshHighlights();
     changed();
 }
 

@@ -34,6 +34,12 @@ enum class Popover {
 // How a glowing button glows.
 enum class Glow { Plain, Blue, Green };
 
+// The object of a "selectedNewInstrument" notification: the instrument chosen for a fretboard.
+struct InstrumentChoice {
+    std::string instrument;
+    ScreenFretboard* fretboard = nullptr;  // the second fretboard means the second slot
+};
+
 // The shared toolbar as the view shows it.
 struct ToolbarState {
     std::string instrumentName;
@@ -112,6 +118,10 @@ class MainViewController {
     virtual void configureMenuItemStatus();
     // slot 1: the main fretboard, 2: the second.
     virtual void instrumentSelected(const std::string& name, int slot);
+    // The string tuner's OK on a fretboard: the offsets are in the view's model already;
+    // modified when any of them is not 0. The main fretboard's tuning is relabelled, saved
+    // for the application and shown on the tuning button.
+    virtual void tuneComplete(ScreenFretboard& view, bool modified);
 
     // --- menu commands
     bool processMenuItemDefault(const std::string& name);

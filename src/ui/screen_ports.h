@@ -25,6 +25,8 @@ class ScreenFretboard : public NoteDisplay {
     // Shows a fingering with finger numbers, or as plain note positions.
     virtual void showFingerPositions(const std::vector<int>& frets) = 0;
     virtual void showNotePositions(const std::vector<int>& frets) = 0;
+    // Redraws the open-string labels and open positions after the tuning or the capo changed.
+    virtual void updateFretboardButtonText() = 0;
     // Scrolls to the chord shown.
     virtual void resetOrigin() = 0;
     // The clear-fretboard display mode (0 none, 1 key notes, 2 all notes, 3 general notes).

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "instrument/instrument_tools_model.h"
 #include "metronome/metronome_model.h"
 #include "ui/ui_test_support.h"
 
@@ -318,6 +319,97 @@ TEST_F(ScreenTest, SecondaryWindowsShownElsewhereCountAsShownWhenTheScreenAppear
     frame.app.tunerSceneWillResignActive();
     EXPECT_FALSE(screen.showing(Popover::Tuner));
     EXPECT_FALSE(frame.app.tunerShowing());
+}
+
+// A screen that counts how often it recomputes its chords.
+class CountingScreen final : public MainViewController {
+  public:
+    using MainViewController::MainViewController;
+    void updateChordValues() override { ++chordUpdates; }
+    int chordUpdates = 0;
+};
+
+class TuningTest : public ScreenTest {
+  protected:
+    InstrumentToolsModel& guitar() { return *frame.hub.instrumentModel(); }
+    CountingScreen counting{frame.deps()};
+};
+
+TEST_F(TuningTest, ARetunedStringIsSavedRelabelledAndLightsTheTuningButtonUntilReset) {
+    const int openLow = guitar().actualStringReferenceNote(0);
+    ASSERT_TRUE(guitar().setStringNoteModifierForString(0, -2));
+    counting.togglePopover(Popover::StringTuner);
+    counting.tuneComplete(frame.fretboard, true);
+
+    EXPECT_FALSE(counting.showing(Popover::StringTuner));
+    EXPECT_EQ(frame.fretboard.relabels, 1);
+    EXPECT_EQ(counting.chordUpdates, 1);
+    EXPECT_TRUE(frame.hub.alternateTuning());
+    EXPECT_TRUE(counting.toolbar().tuningHighlighted);
+    ASSERT_TRUE(frame.hub.settings().alternateTuning());
+    EXPECT_THAT(*frame.hub.settings().alternateTuning(), ElementsAre(-2, 0, 0, 0, 0, 0));
+
+    // The saved tuning is the application's: another screen refreshing keeps it.
+    screen.refresh();
+    EXPECT_EQ(guitar().actualStringReferenceNote(0), openLow - 2);
+    EXPECT_TRUE(screen.toolbar().tuningHighlighted);
+
+    // Reset and OK: the flag and the highlight go, and the stored offsets are zeros.
+    guitar().setStringNoteModifierForString(0, 0);
+    counting.tuneComplete(frame.fretboard, false);
+    EXPECT_FALSE(frame.hub.alternateTuning());
+    EXPECT_FALSE(counting.toolbar().tuningHighlighted);
+    EXPECT_THAT(*frame.hub.settings().alternateTuning(), ElementsAre(0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(guitar().actualStringReferenceNote(0), openLow);
+}
+
+TEST_F(TuningTest, RetuningTheSecondFretboardSetsOnlyItsOwnFlagAndSavesNothing) {
+    counting.tuneComplete(frame.fretboard2, true);
+    EXPECT_TRUE(frame.hub.alternateTuning2());
+    EXPECT_FALSE(frame.hub.alternateTuning());
+    EXPECT_FALSE(frame.hub.settings().alternateTuning());
+    EXPECT_EQ(frame.fretboard2.relabels, 1);
+    EXPECT_EQ(counting.chordUpdates, 0);
+}
+
+// The chooser's choice arrives by a direct call or by "selectedNewInstrument"; either way the
+// choice becomes current, the chooser closes and the detective is switched off.
+TEST_F(ScreenTest, AChosenInstrumentBecomesCurrentByCallOrNotification) {
+    screen.showInstrumentChooser(1);
+    screen.setChordDetectorOn(true);
+    frame.platform.notifications().post("selectedNewInstrument",
+                                        std::any(InstrumentChoice{"Ukulele", &frame.fretboard}));
+    EXPECT_EQ(frame.hub.currentInstrument(), "Ukulele");
+    EXPECT_EQ(frame.hub.settings().currentInstrument(), "Ukulele");
+    EXPECT_EQ(screen.toolbar().instrumentName, "Ukulele");
+    EXPECT_FALSE(screen.showing(Popover::InstrumentChooser));
+    EXPECT_FALSE(screen.toolbar().instrumentHighlighted);
+    EXPECT_FALSE(screen.chordDetectorOn());
+
+    // The second fretboard's choice only goes to the settings' second instrument.
+    frame.platform.notifications().post("selectedNewInstrument",
+                                        std::any(InstrumentChoice{"Bass Guitar", &frame.fretboard2}));
+    EXPECT_EQ(frame.hub.settings().currentInstrument2(), "Bass Guitar");
+    EXPECT_EQ(frame.hub.currentInstrument(), "Ukulele");
+    // A notification without a choice changes nothing.
+    frame.platform.notifications().post("selectedNewInstrument", std::any(std::string("Piano")));
+    EXPECT_EQ(frame.hub.currentInstrument(), "Ukulele");
+
+    screen.showInstrumentChooser(1);
+    frame.platform.notifications().post("closedInstrumentPopover");
+    EXPECT_FALSE(screen.showing(Popover::InstrumentChooser));
+}
+
+// A saved tuning applies to the instrument chosen next: its flag follows the loaded offsets.
+TEST_F(ScreenTest, TheTuningFlagFollowsTheChosenInstrumentsOffsets) {
+    frame.hub.settings().setAlternateTuning({1, 0, 0, 0});
+    screen.instrumentSelected("Ukulele", 1);
+    EXPECT_TRUE(frame.hub.alternateTuning());
+    EXPECT_TRUE(screen.toolbar().tuningHighlighted);
+    frame.hub.settings().setAlternateTuning({0, 0, 0, 0, 0, 0});
+    screen.instrumentSelected("Electric Guitar", 1);
+    EXPECT_FALSE(frame.hub.alternateTuning());
+    EXPECT_FALSE(screen.toolbar().tuningHighlighted);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ class FakeFretboard final : public ScreenFretboard {
     int clears = 0;
     int nextNoteSteps = 0;
     int lightsCleared = 0;
+    int relabels = 0;
     bool capo = false;
     bool piano = false;
 
@@ -51,6 +52,7 @@ class FakeFretboard final : public ScreenFretboard {
     void setChosenNote(int string, int note) override { chosen.emplace_back(string, note); }
     void showFingerPositions(const std::vector<int>&) override { shown.push_back("fingers"); }
     void showNotePositions(const std::vector<int>&) override { shown.push_back("notes"); }
+    void updateFretboardButtonText() override { ++relabels; }
     void resetOrigin() override {}
     int clearFretboardMode() const override { return displayMode; }
     void setClearFretboardMode(int mode) override { displayMode = mode; }
