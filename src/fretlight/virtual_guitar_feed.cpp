@@ -198,7 +198,13 @@ class MergedCentral final : public std::enable_shared_from_this<MergedCentral> {
     void virtualSwitched(bool on) {
         if (on) {
             sawVirtual_ = true;
-            if (scanning_) armVirtualScan();
+            if (scanning_) {
+                armVirtualScan();
+            } else if (!anyConnected()) {
+                // Told again, as by an adapter that has just powered on, so that an idle link
+                // scans: a link that gave up a search does not scan on a new request.
+                reported_.reset();
+            }
         } else {
             queue_.cancel(graceTimer_);
             graceTimer_ = kNoTimer;
@@ -208,6 +214,15 @@ class MergedCentral final : public std::enable_shared_from_this<MergedCentral> {
         queue_.post([weak] {
             if (auto self = weak.lock()) self->reportState();
         });
+    }
+
+    bool anyConnected() const {
+        return core_->env.isConnected(*core_->guitar) ||
+               std::any_of(taps_.begin(), taps_.end(),
+                           [](const std::weak_ptr<TappedPeripheral>& w) {
+                               auto t = w.lock();
+                               return t && t->state() != PeripheralState::Disconnected;
+                           });
     }
 
     bool mirroring() const {
@@ -390,10 +405,13 @@ BleCentralFactory VirtualGuitarFeed::centralFactory(BleCentralFactory platform) 
 void VirtualGuitarFeed::setOn(bool on) {
     if (core_->on == on) return;
     core_->on = on;
-    if (on)
+    if (on) {
         core_->env.addDevice(core_->guitar);
-    else
+    } else {
+        // Switched off: its links end as the guitar's own doing, then it is out of range.
+        core_->env.disconnectDevice(core_->guitar);
         core_->env.removeDevice(core_->guitar);
+    }
     core_->forEachCentral([on](MergedCentral& c) { c.virtualSwitched(on); });
 }
 

@@ -151,6 +151,40 @@ TEST_F(VirtualGuitarFeedTest, WithAnAdapterButNoRealGuitarTheVirtualOneAnswersAf
     EXPECT_TRUE(platformAir.isConnected(*realGuitar));
 }
 
+// A link that gave up its search does not scan again on a new request; switching the virtual
+// guitar on wakes it as an adapter powering on would.
+TEST_F(VirtualGuitarFeedTest, SwitchedOnItIsFoundByALinkThatGaveUpItsSearch) {
+    makeLink(true);
+    hub.setFretlightEnabled(true);
+    run(1.0);
+    hub.setFretlightEnabled(false);  // the Bluetooth button while "Starting..."
+    ASSERT_EQ(hub.bluetoothStatus(), kNotConnected);
+
+    feed.setOn(true);
+    hub.setFretlightEnabled(true);
+    run(5.0);
+    EXPECT_TRUE(feed.connected());
+    EXPECT_EQ(hub.bluetoothStatus(), kConnected);
+}
+
+// Switched on beside a guitar already in use, it takes nothing over.
+TEST_F(VirtualGuitarFeedTest, SwitchedOnBesideAConnectedRealGuitarItStaysAside) {
+    platformAir.addDevice(realGuitar);
+    makeLink(true);
+    hub.setFretlightEnabled(true);
+    run(1.0);
+    ASSERT_TRUE(platformAir.isConnected(*realGuitar));
+
+    feed.setOn(true);
+    run(5.0);
+    EXPECT_FALSE(feed.connected());
+    EXPECT_TRUE(platformAir.isConnected(*realGuitar));
+    EXPECT_EQ(hub.bluetoothStatus(), kConnected);
+    showChord();
+    EXPECT_EQ(realGuitar->banks(), feed.guitar().banks());
+    expectVirtualShowsModel();
+}
+
 TEST_F(VirtualGuitarFeedTest, FramesAreCountedAndTheListenerHearsEachOnTheWritersThread) {
     std::atomic<int> heard{0};
     feed.setFrameListener([&] { ++heard; });
