@@ -1,0 +1,77 @@
+#pragma once
+
+// The string tuner for QML: retunes the strings of one slot's instrument.
+//
+// Wiring (one tuner per opening; reload() reopens a kept one on the slot's current
+// instrument and its tuning as it is now):
+//   auto* tuner = new StringTunerScreen(hub, slot, parent);  // slot 1 main, 2 second
+//   QObject::connect(tuner, &StringTunerScreen::tuneComplete, [&screen, &view](bool modified) {
+//       screen.tuneComplete(view, modified);  // MainViewController, the slot's ScreenFretboard
+//   });
+//   QObject::connect(tuner, &StringTunerScreen::closed, popover, &QQuickPopup::close);
+// and in QML: StringTunerView { model: tuner }. When tuneComplete is emitted the twelve offsets
+// are in the instrument's model already; saving them ("AlternateTuning") and the hub's
+// alternate-tuning flag are the receiver's work. Cancel leaves the tuning as it was.
+// Each step sounds the string's new note through the instrument's note player.
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+#include "choosers/string_tuner_model.h"
+
+namespace doveded {
+
+class DovededSharedData;
+
+class StringTunerScreen : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int slot READ slot CONSTANT)
+    Q_PROPERTY(bool available READ available NOTIFY changed)
+    Q_PROPERTY(QString instrument READ instrument NOTIFY changed)
+    // One map per string, top row first (string index 0 is the bottom row):
+    // {string, number, note, lowerText, raiseText, canLower, canRaise}.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    // More than six strings: the rows sit closer.
+    Q_PROPERTY(bool compact READ compact NOTIFY changed)
+    Q_PROPERTY(bool modified READ modified NOTIFY changed)
+
+  public:
+    StringTunerScreen(DovededSharedData& hub, int slot, QObject* parent = nullptr);
+    ~StringTunerScreen() override;
+
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void lower(int string);
+    Q_INVOKABLE void raise(int string);
+    Q_INVOKABLE void play(int string);
+    Q_INVOKABLE void reset();
+    Q_INVOKABLE void ok();
+    Q_INVOKABLE void cancel();
+
+    int slot() const { return slot_; }
+    // False when the slot's instrument has no model (an empty catalogue).
+    bool available() const { return model_ != nullptr; }
+    QString instrument() const;
+    QVariantList rows() const;
+    bool compact() const { return model_ && model_->numberOfStrings() > 6; }
+    bool modified() const { return model_ && model_->modified(); }
+
+    StringTunerModel* model() { return model_.get(); }
+
+  signals:
+    void changed();
+    void tuneComplete(bool modified);
+    void closed();
+
+  private:
+    class Forwarder;
+
+    DovededSharedData& hub_;
+    const int slot_;
+    std::unique_ptr<Forwarder> forwarder_;
+    std::unique_ptr<StringTunerModel> model_;
+    bool closed_ = false;
+};
+
+}  // namespace doveded
