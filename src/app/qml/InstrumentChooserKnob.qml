@@ -10,8 +10,8 @@ Item {
     property real step: 0.05
     signal moved(real value)
 
-    implicitWidth: 150
-    implicitHeight: 196
+    implicitWidth: 130
+    implicitHeight: 160
 
     function set(v) {
         var c = Math.max(0, Math.min(1, Math.round(v * 100) / 100))
@@ -35,7 +35,7 @@ Item {
         id: dial
         objectName: root.objectName !== "" ? root.objectName + "Dial" : ""
         anchors { horizontalCenter: parent.horizontalCenter; top: caption.bottom; topMargin: 6 }
-        width: 110; height: 110
+        width: 96; height: 96
         onPaint: {
             var ctx = getContext("2d")
             ctx.reset()
@@ -61,7 +61,7 @@ Item {
             ctx.strokeStyle = "#f5f5f5"
             ctx.lineWidth = 3
             ctx.beginPath()
-            ctx.moveTo(cx + (r - 30) * Math.cos(a), cy + (r - 30) * Math.sin(a))
+            ctx.moveTo(cx + (r - 26) * Math.cos(a), cy + (r - 26) * Math.sin(a))
             ctx.lineTo(cx + (r - 15) * Math.cos(a), cy + (r - 15) * Math.sin(a))
             ctx.stroke()
         }

@@ -8,7 +8,7 @@ Rectangle {
     property var model
     color: Theme.background
     implicitWidth: 560
-    implicitHeight: 760
+    implicitHeight: 720
 
     Loader {
         anchors.fill: parent
@@ -32,7 +32,7 @@ Rectangle {
 
                     Item {
                         width: parent.width
-                        height: 150
+                        height: 116
                         GlowButton {
                             objectName: "instrumentPrevious"
                             anchors { left: parent.left; verticalCenter: parent.verticalCenter }
@@ -45,15 +45,15 @@ Rectangle {
                             id: display
                             anchors { horizontalCenter: parent.horizontalCenter; top: parent.top }
                             width: parent.width - 140
-                            height: 150
+                            height: 116
                             radius: 12
                             color: "#07080a"
                             border.color: Theme.border
                             InstrumentChooserIcon {
                                 objectName: "instrumentIcon"
-                                anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 10 }
+                                anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 8 }
                                 width: parent.width - 30
-                                height: 92
+                                height: 70
                                 icon: m.icon
                                 visible: m.hasInstrument
                             }
@@ -65,7 +65,7 @@ Rectangle {
                                 elide: Text.ElideRight
                                 text: m.hasInstrument ? m.displayName : qsTr("NO VISIBLE INSTRUMENT")
                                 color: m.hasInstrument ? Theme.segmentOn("blue") : Theme.red
-                                font.pixelSize: 20
+                                font.pixelSize: 19
                                 font.bold: true
                                 font.letterSpacing: 2
                                 font.family: "DejaVu Sans Mono"
@@ -139,17 +139,30 @@ Rectangle {
                     width: parent.width
                     enabled: m.hasInstrument
 
-                    ToggleRow {
-                        objectName: "pianoSound"
-                        text: qsTr("PIANO SOUND")
-                        checked: m.pianoSound
-                        enabled: m.pianoSoundEnabled
-                        opacity: enabled ? 1 : 0.6
-                        onToggled: m.togglePianoSound()
-                    }
                     Row {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        spacing: 40
+                        spacing: 22
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 10
+                            Text {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: qsTr("PIANO SOUND")
+                                color: Theme.subtleText
+                                font.pixelSize: 12
+                                font.bold: true
+                                font.letterSpacing: 1.5
+                            }
+                            GlowButton {
+                                objectName: "pianoSoundButton"
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                width: 84; height: 40
+                                text: m.pianoSound ? qsTr("ON") : qsTr("OFF")
+                                glow: m.pianoSound ? "green" : "red"
+                                enabled: m.pianoSoundEnabled
+                                onClicked: m.togglePianoSound()
+                            }
+                        }
                         InstrumentChooserKnob {
                             objectName: "reverbKnob"
                             text: qsTr("REVERB")

@@ -91,11 +91,16 @@ Rectangle {
                                                 color: modelData.greyed ? "#22262e" : "#07080a"
                                                 border.color: Theme.border
                                                 opacity: modelData.halfOpacity ? 0.5 : 1.0
+                                                // Long interval names shrink to fit.
                                                 Text {
                                                     anchors.centerIn: parent
                                                     width: parent.width - 4
+                                                    height: parent.height - 2
                                                     horizontalAlignment: Text.AlignHCenter
-                                                    elide: Text.ElideRight
+                                                    verticalAlignment: Text.AlignVCenter
+                                                    wrapMode: Text.WordWrap
+                                                    fontSizeMode: Text.Fit
+                                                    minimumPixelSize: 7
                                                     text: modelData.text
                                                     color: modelData.greyed ? Theme.subtleText : Theme.segmentOn("blue")
                                                     font.pixelSize: 13

@@ -93,11 +93,17 @@ Rectangle {
                                         color: "#8d8f94"
                                         opacity: 0.6
                                     }
-                                    Text {
-                                        anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
-                                        text: modelData.number
-                                        color: Theme.subtleText
-                                        font.pixelSize: 12
+                                    Rectangle {
+                                        anchors { left: parent.left; leftMargin: 6; verticalCenter: parent.verticalCenter }
+                                        width: 20; height: 20; radius: 10
+                                        color: Theme.panelRaised
+                                        Text {
+                                            anchors.centerIn: parent
+                                            text: modelData.number
+                                            color: Theme.subtleText
+                                            font.pixelSize: 11
+                                            font.bold: true
+                                        }
                                     }
                                     Rectangle {
                                         anchors.centerIn: parent
