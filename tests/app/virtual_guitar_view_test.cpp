@@ -165,10 +165,11 @@ TEST_F(VirtualGuitarViewTest, AFastStreamIsShownAtAThrottledRate) {
     ASSERT_TRUE(waitUntil([&] { return connected(); }));
     testing::spin(200ms);
     QSignalSpy updates(screen_.get(), &VirtualGuitarScreen::lightsChanged);
+    const std::uint64_t framesBefore = feed_->framesReceived();
     FretLight& fl = hub_->fretlight();
     const auto start = std::chrono::steady_clock::now();
     int step = 0;
-    // One light walking along string 2, a new frame every display tick for a second.
+    // One light walking along string 2, a new picture every display tick for a second.
     while (std::chrono::steady_clock::now() - start < 1s) {
         fl.clearData();
         fl.setLED(LedAction::On, 2, step % 22);
@@ -180,10 +181,13 @@ TEST_F(VirtualGuitarViewTest, AFastStreamIsShownAtAThrottledRate) {
     fl.setLED(LedAction::On, 2, 7);
     fl.sendCurrentSetting();
     ASSERT_TRUE(waitUntil([&] { return screen_->isLit(2, 7) && screen_->litCount() == 1; }));
-    const double frames = static_cast<double>(feed_->framesReceived());
-    EXPECT_GT(frames, 40) << "the link kept up";
-    EXPECT_LE(updates.count(), 1000 / VirtualGuitarScreen::kRefreshMs + 4)
+    const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - start)
+                               .count();
+    const auto frames = static_cast<qsizetype>(feed_->framesReceived() - framesBefore);
+    EXPECT_LE(updates.count(), elapsedMs / VirtualGuitarScreen::kRefreshMs + 3)
         << "updates are throttled, not one per frame";
+    EXPECT_GT(frames, updates.count() + 10) << "frames were coalesced";
     EXPECT_GE(updates.count(), 5) << "but the view still moves";
 }
 
