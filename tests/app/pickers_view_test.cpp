@@ -152,11 +152,16 @@ TEST_F(PickersViewTest, InstrumentListHidesAndShowsInstrumentsOnOkOnly) {
     EXPECT_FALSE(catalogue.instrumentVisible("Ukulele"));
     EXPECT_EQ(InstrumentChooserScreen(hub(), 1).count(), static_cast<int>(offered - 2));
 
-    // Shown again, then cancelled: nothing changes.
+    // Opened again: a cancelled check changes nothing, a confirmed one shows it again.
     list.reload();
     tap("instrumentRow_Acoustic Guitar");
     tap("listCancel");
     EXPECT_FALSE(catalogue.instrumentVisible("Acoustic Guitar"));
+    list.reload();
+    tap("instrumentRow_Acoustic Guitar");
+    tap("listOk");
+    EXPECT_TRUE(catalogue.instrumentVisible("Acoustic Guitar"));
+    EXPECT_EQ(closed.count(), 3);
 }
 
 TEST_F(PickersViewTest, StringTunerRetunesStringsAndOkHandsTheTuningOver) {

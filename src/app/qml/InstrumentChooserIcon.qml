@@ -46,12 +46,15 @@ Item {
                 var g = ctx.createLinearGradient(0, 0, 0, h)
                 g.addColorStop(0, Qt.lighter(body, 1.35))
                 g.addColorStop(1, Qt.darker(body, 1.5))
+                // Outline first, then the fill over it, so that only the outer edge of
+                // overlapping shapes shows.
+                ctx.lineWidth = 4
+                ctx.strokeStyle = Qt.darker(body, 2.2)
+                path()
+                ctx.stroke()
                 ctx.fillStyle = g
                 path()
                 ctx.fill()
-                ctx.lineWidth = 2
-                ctx.strokeStyle = Qt.darker(body, 2.2)
-                ctx.stroke()
             }
             function neck(x0, x1, thickness) {
                 ctx.fillStyle = "#5a3a1e"
