@@ -135,7 +135,10 @@ TEST_F(VirtualGuitarViewTest, OpeningConnectsAndTheWindowDrawsTheChordTheModelLi
     EXPECT_FALSE(screen_->connected());
     EXPECT_FALSE(hub_->fretlightEnabled());
     EXPECT_TRUE(screen_->open());
+    EXPECT_EQ(screen_->litCount(), 0) << "on again, it is dark until it is sent a picture";
+    EXPECT_EQ(screen_->frameCount(), 0);
     ASSERT_TRUE(waitUntil([&] { return connected(); }));
+    EXPECT_TRUE(waitUntil([&] { return screen_->isLit(0, 21); })) << "greeted again";
 }
 
 // A left-handed player's frames address the lights mirrored; the window shows the chord on the

@@ -85,6 +85,10 @@ bool VirtualGuitarScreen::canConnect() const {
 bool VirtualGuitarScreen::open() {
     if (showing_) return false;
     showing_ = true;
+    // A guitar coming on is dark until it is sent a picture, whatever it showed when it was
+    // last switched off; the picture of a real guitar being copied is current, though.
+    framesAtOpen_ = feed_.framesReceived();
+    blank_ = !feed_.mirroring();
     feed_.setOn(true);
     startedLink_ = false;
     if (hub_.bluetoothStatus() == bluetooth_status::kNotConnected) {
@@ -126,7 +130,12 @@ void VirtualGuitarScreen::framesArrived() {
 void VirtualGuitarScreen::publish() {
     // Cleared before reading, so that a frame landing meanwhile asks for another look.
     pending_.store(false);
-    const auto banks = feed_.guitar().banks();
+    const std::uint64_t received = feed_.framesReceived();
+    if (received != framesAtOpen_) blank_ = false;
+    auto banks = feed_.guitar().banks();
+    if (blank_)
+        for (int b = 0; b < LightFrame::kBanks; ++b)
+            banks[static_cast<std::size_t>(b)] = LightFrame::dark(b);
     const bool leftHanded = hub_.settings().leftHandedNess();
     std::array<std::array<bool, kFrets>, kStrings> lit{};
     int count = 0;
@@ -143,7 +152,7 @@ void VirtualGuitarScreen::publish() {
             count += on ? 1 : 0;
         }
     }
-    const auto frames = static_cast<qint64>(feed_.framesReceived());
+    const auto frames = static_cast<qint64>(received - framesAtOpen_);
     const bool changed = lit != lit_ || frames != frameCount_ || leftHanded != leftHanded_;
     lit_ = lit;
     litCount_ = count;

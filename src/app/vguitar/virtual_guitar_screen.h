@@ -51,6 +51,7 @@
 #include <QVariantList>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "fretlight/light_frame.h"
@@ -68,6 +69,7 @@ class VirtualGuitarScreen : public QObject {
     // Strings are the instrument's string indexes (0 the lowest), whichever hand the guitar is.
     Q_PROPERTY(QVariantList lights READ lights NOTIFY lightsChanged)
     Q_PROPERTY(int litCount READ litCount NOTIFY lightsChanged)
+    // Frames taken since the window opened.
     Q_PROPERTY(qint64 frameCount READ frameCount NOTIFY lightsChanged)
     Q_PROPERTY(bool leftHanded READ leftHanded NOTIFY lightsChanged)
     Q_PROPERTY(bool showing READ showing NOTIFY stateChanged)
@@ -133,6 +135,8 @@ class VirtualGuitarScreen : public QObject {
     bool leftHanded_ = false;
     bool showing_ = false;
     bool startedLink_ = false;  // this window asked for the link
+    std::uint64_t framesAtOpen_ = 0;
+    bool blank_ = false;  // dark until the first frame since the window opened
     bool connected_ = false;
     bool mirroring_ = false;
     QString linkStatus_;
