@@ -37,8 +37,8 @@ std::shared_ptr<SoundBankPlayer> DovededAudioPlayer::engine() {
             std::make_shared<SoundBankPlayer>(context_.engine, context_.settings, context_.clock,
                                               context_.mainQueue, context_.notifications);
         p->setInstrument(soundID_);
-        p->setReverb(context_.settings.reverbAmount());
-        p->setDistortionWithOverall(context_.settings.distortionAmount());
+        p->setReverb(reverb_.value_or(context_.settings.reverbAmount()));
+        p->setDistortionWithOverall(distortion_.value_or(context_.settings.distortionAmount()));
         p->setReferenceFrequency(context_.settings.referenceFrequency());
         player_ = std::move(p);
     }
@@ -51,11 +51,34 @@ bool DovededAudioPlayer::hasPlayer() const {
 }
 
 void DovededAudioPlayer::setReverb(float amount) {
-    engine()->setReverb(amount);
+    std::shared_ptr<SoundBankPlayer> player;
+    {
+        std::lock_guard lock(playerMutex_);
+        reverb_ = amount;
+        player = player_;
+    }
+    if (player) player->setReverb(amount);
 }
 
 void DovededAudioPlayer::setDistortionWithOverall(float amount) {
-    engine()->setDistortionWithOverall(amount);
+    std::shared_ptr<SoundBankPlayer> player;
+    {
+        std::lock_guard lock(playerMutex_);
+        distortion_ = amount;
+        player = player_;
+    }
+    if (player) player->setDistortionWithOverall(amount);
+}
+
+void DovededAudioPlayer::useAmounts(float reverb, float distortion) {
+    bool newReverb = false, newDistortion = false;
+    {
+        std::lock_guard lock(playerMutex_);
+        newReverb = reverb_ != reverb;
+        newDistortion = distortion_ != distortion;
+    }
+    if (newReverb) setReverb(reverb);
+    if (newDistortion) setDistortionWithOverall(distortion);
 }
 
 void DovededAudioPlayer::setReferenceFrequency(float hz) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -86,9 +87,14 @@ class DovededAudioPlayer : public std::enable_shared_from_this<DovededAudioPlaye
     SoundBankPlayer& player() { return *engine(); }
     bool hasPlayer() const;
 
+    // The amounts are kept and outlive the engine: an engine made later (first note, after
+    // clearPlayers) takes them instead of the settings' global amounts. No engine is made just
+    // to take them.
     void setReverb(float amount);
     void setDistortionWithOverall(float amount);
     void setReferenceFrequency(float hz);
+    // Takes the amounts of the instrument about to play, when they differ from those held.
+    void useAmounts(float reverb, float distortion);
 
     void playSoundByNote(int note);
     // Notes outside 0 to 127 (a rest, a marker) play the "HiHat" click instead.
@@ -129,6 +135,8 @@ class DovededAudioPlayer : public std::enable_shared_from_this<DovededAudioPlaye
 
     mutable std::mutex playerMutex_;
     std::shared_ptr<SoundBankPlayer> player_;
+    std::optional<float> reverb_;
+    std::optional<float> distortion_;
 };
 
 }  // namespace doveded

@@ -60,7 +60,16 @@ std::shared_ptr<DovededAudioPlayer> DovededSharedData::getAudioPlayer(
     const std::string name = instrument ? std::string(*instrument) : catalogue.currentInstrument();
     std::string sound = catalogue.effectiveSoundIdentifier(name);
     if (sound.empty()) sound = name;  // an instrument the catalogue lacks plays under its name
-    return notePlayer(sound);
+    auto player = notePlayer(sound);
+    // The instrument's own reverb and distortion (its record, as the instrument chooser keeps
+    // them) win over the global amounts of the settings; instruments sharing a sound each
+    // bring their own.
+    const double reverb = catalogue.instrumentReverb(name);
+    const double distortion = catalogue.instrumentDistortion(name);
+    player->useAmounts(reverb > 0 ? static_cast<float>(reverb) : settings().reverbAmount(),
+                       distortion > 0 ? static_cast<float>(distortion)
+                                      : settings().distortionAmount());
+    return player;
 }
 
 std::shared_ptr<DovededAudioPlayer> DovededSharedData::notePlayer(const std::string& sound) {

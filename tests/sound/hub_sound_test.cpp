@@ -86,6 +86,28 @@ TEST_F(HubSoundTest, InstrumentsWithTheSameSoundShareOneNotePlayer) {
     EXPECT_TRUE(electric->hasPlayer());
 }
 
+TEST_F(HubSoundTest, AnInstrumentsOwnReverbAndDistortionReachItsPlayerAndOutliveEnginesAndRestarts) {
+    hub.settings().setReverbAmount(0.1f);
+    hub.instrumentCatalogue().setInstrumentReverb("Electric Guitar", 0.6);
+    hub.instrumentCatalogue().setInstrumentDistortion("Electric Guitar", 0.3);
+
+    const auto electric = hub.getAudioPlayer("Electric Guitar");
+    EXPECT_FLOAT_EQ(electric->player().reverbValue(), 60.0f);
+    // Memory pressure drops the engine; the next one keeps the instrument's amounts.
+    hub.clearUnused();
+    electric->playSoundByNote(52);
+    EXPECT_FLOAT_EQ(electric->player().reverbValue(), 60.0f);
+
+    // A second instrument on the same sound with no reverb of its own plays with the settings'.
+    EXPECT_EQ(hub.getAudioPlayer("7-String Guitar"), electric);
+    EXPECT_FLOAT_EQ(electric->player().reverbValue(), 10.0f);
+
+    // The record is kept in the settings: a new hub (the next start) sounds the same.
+    DovededSharedData next{platform};
+    next.setAudioFactories({[this] { return engine; }, {}});
+    EXPECT_FLOAT_EQ(next.getAudioPlayer("Electric Guitar")->player().reverbValue(), 60.0f);
+}
+
 TEST_F(HubSoundTest, NotePlayersAreFoundBySoundAndANewReferencePitchRetunesTheSoundingOnes) {
     const auto piano = hub.notePlayer("Piano");
     EXPECT_EQ(piano, hub.getAudioPlayer("Piano"));
