@@ -194,6 +194,29 @@ TEST_F(VirtualGuitarViewTest, AFastStreamIsShownAtAThrottledRate) {
     EXPECT_GE(updates.count(), 5) << "but the view still moves";
 }
 
+// With a real guitar in range the link takes it, and the window shows what it is sent.
+TEST_F(VirtualGuitarViewTest, ARealGuitarIsPreferredAndItsPictureShown) {
+    SimulatedBleEnvironment adapter(platform_->clock());
+    auto realGuitar = std::make_shared<SimulatedGuitar>();
+    adapter.addDevice(realGuitar);
+    discovery_ =
+        std::make_unique<LeDiscovery>(*hub_, feed_->centralFactory(adapter.centralFactory()));
+    QQuickWindow* window = openWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        return hub_->bluetoothStatus() == bluetooth_status::kConnected && screen_->mirroring();
+    }));
+    EXPECT_TRUE(adapter.isConnected(*realGuitar));
+    EXPECT_FALSE(screen_->connected());
+    showChord();
+    ASSERT_TRUE(waitUntil([&] { return drawnMatchesModel(); }));
+    EXPECT_TRUE(realGuitar->isLit(1, 3));
+    EXPECT_EQ(findItem(window, QStringLiteral("vguitarStatus"))->property("text").toString(),
+              QStringLiteral("Showing the connected Fretlight guitar"));
+    screen_->windowClosed();
+    discovery_.reset();  // before the adapter it was made with
+}
+
 TEST_F(VirtualGuitarViewTest, ALinkSwitchedOffOffersToConnectAgain) {
     QQuickWindow* window = openWindow();
     ASSERT_NE(window, nullptr);
