@@ -194,6 +194,19 @@ Item {
         }
     }
 
+    // String numbers beside the headstock end, the first string the highest.
+    Repeater {
+        model: view.strings
+        Text {
+            x: neck.x + view.outsideX(-12) - width / 2
+            y: neck.y + view.stringY(index) - height / 2
+            text: view.strings - index
+            color: Theme.subtleText
+            font.family: Theme.fontFamily
+            font.pixelSize: 11
+        }
+    }
+
     // Fret numbers under the neck.
     Item {
         id: numbers
