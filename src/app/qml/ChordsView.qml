@@ -1,0 +1,290 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Doveded.Fretboard
+import "components"
+
+// The Chords screen under the shared toolbar: the fretboard (or the keyboard for the piano)
+// across the top, and below it the chord selection wheels, the chord options and the chord
+// being played on a display.
+Rectangle {
+    id: root
+    // The ChordsScreen.
+    property var model
+    readonly property bool ready: model !== null && model !== undefined && model.ready
+    readonly property bool piano: model ? model.pianoMode : false
+
+    color: Theme.background
+    implicitWidth: 1180
+    implicitHeight: 720
+
+    // Keeps a wheel on the model's entry without fighting a turn in progress.
+    function follow(wheel, index) {
+        if (index >= 0 && wheel.currentIndex !== index) wheel.currentIndex = index
+    }
+
+    Connections {
+        target: root.model
+        function onScreenChanged() {
+            root.follow(keyWheel, root.model.keyIndex)
+            root.follow(typeWheel, root.model.chordTypeIndex)
+            root.follow(fingeringWheel, root.model.fingeringIndex)
+        }
+        function onFingeringsChanged() { root.follow(fingeringWheel, root.model.fingeringIndex) }
+        function onListsChanged() {
+            root.follow(keyWheel, root.model.keyIndex)
+            root.follow(typeWheel, root.model.chordTypeIndex)
+        }
+    }
+    Component.onCompleted: if (model) {
+        follow(keyWheel, model.keyIndex)
+        follow(typeWheel, model.chordTypeIndex)
+        follow(fingeringWheel, model.fingeringIndex)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 12
+
+        // The neck, or the keyboard.
+        Rectangle {
+            objectName: "chordsBoardFrame"
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.max(200, root.height * 0.4)
+            Layout.fillHeight: true
+            radius: Theme.radius
+            color: "#0b0d11"
+            border.color: Theme.border
+            clip: true
+
+            Loader {
+                id: boardLoader
+                objectName: "chordsBoardLoader"
+                anchors.fill: parent
+                anchors.margins: 3
+                active: root.model !== null && root.model !== undefined
+                sourceComponent: root.piano ? keyboardItem : neckItem
+            }
+            Component {
+                id: neckItem
+                Fretboard {
+                    objectName: "chordsFretboard"
+                    board: root.model.fretboard
+                }
+            }
+            Component {
+                id: keyboardItem
+                PianoKeyboard {
+                    objectName: "chordsKeyboard"
+                    board: root.model.fretboard
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 262
+            Layout.minimumHeight: 262
+            Layout.maximumHeight: 262
+            spacing: 12
+
+            Panel {
+                objectName: "chordSelectionPanel"
+                title: root.model ? root.model.selectionTitle : ""
+                Layout.fillHeight: true
+                Layout.preferredWidth: 560
+                Layout.fillWidth: true
+
+                Item {
+                    width: parent.width
+                    height: 190
+
+                    PickerWheel {
+                        id: keyWheel
+                        objectName: "keyWheel"
+                        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+                        width: 78
+                        rowHeight: 36
+                        enabled: root.ready
+                        model: root.model ? root.model.keyNames : []
+                        onMoved: index => root.model.selectKey(index)
+                        onReselected: index => root.model.selectKey(index)
+                    }
+                    PickerWheel {
+                        id: typeWheel
+                        objectName: "chordTypeWheel"
+                        anchors { left: keyWheel.right; leftMargin: 8; top: parent.top; bottom: parent.bottom }
+                        width: Math.max(130, parent.width - keyWheel.width - fingeringWheel.width - steps.width - 24)
+                        rowHeight: 36
+                        enabled: root.ready
+                        model: root.model ? root.model.chordTypeNames : []
+                        onMoved: index => root.model.selectChordType(index)
+                        onReselected: index => root.model.selectChordType(index)
+                    }
+                    ChordsFingeringWheel {
+                        id: fingeringWheel
+                        objectName: "fingeringWheel"
+                        anchors { left: typeWheel.right; leftMargin: 8; top: parent.top; bottom: parent.bottom }
+                        width: Math.min(300, Math.max(220, parent.width * 0.5))
+                        enabled: root.ready
+                        namesOnly: root.piano
+                        fingerings: root.model ? root.model.fingerings : []
+                        onMoved: index => root.model.selectFingering(index)
+                        onReselected: root.model.reselectFingering()
+                    }
+                    // Step through the fingerings; past either end comes the other.
+                    Column {
+                        id: steps
+                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                        spacing: 8
+                        GlowButton {
+                            objectName: "previousFingering"
+                            text: "\u25b2"
+                            implicitWidth: 52
+                            enabled: root.ready && root.model.fingeringCount > 0
+                            onClicked: root.model.previousFingering()
+                        }
+                        GlowButton {
+                            objectName: "firstFingering"
+                            text: "1"
+                            implicitWidth: 52
+                            enabled: root.ready && root.model.fingeringCount > 0
+                            onClicked: root.model.firstFingering()
+                        }
+                        GlowButton {
+                            objectName: "nextFingering"
+                            text: "\u25bc"
+                            implicitWidth: 52
+                            enabled: root.ready && root.model.fingeringCount > 0
+                            onClicked: root.model.nextFingering()
+                        }
+                    }
+                }
+                Text {
+                    text: root.model ? root.model.selectorLabel : ""
+                    color: Theme.subtleText
+                    font.pixelSize: 10
+                    font.letterSpacing: 2
+                }
+            }
+
+            Panel {
+                objectName: "chordOptionsPanel"
+                title: root.model ? root.model.optionsTitle : ""
+                Layout.fillHeight: true
+                Layout.preferredWidth: 250
+
+                GridLayout {
+                    width: parent.width
+                    columns: 2
+                    rowSpacing: 12
+                    columnSpacing: 10
+                    GlowButton {
+                        objectName: "majorButton"
+                        Layout.fillWidth: true
+                        text: qsTr("Major")
+                        enabled: root.ready
+                        glow: root.model && root.model.majorSelected ? "green" : ""
+                        onClicked: root.model.major()
+                    }
+                    GlowButton {
+                        objectName: "minorButton"
+                        Layout.fillWidth: true
+                        text: qsTr("Minor")
+                        enabled: root.ready
+                        glow: root.model && root.model.minorSelected ? "green" : ""
+                        onClicked: root.model.minor()
+                    }
+                    GlowButton {
+                        objectName: "detectiveButton"
+                        Layout.fillWidth: true
+                        Layout.columnSpan: 2
+                        text: qsTr("Chord Detective")
+                        fontSize: 14
+                        enabled: root.ready
+                        highlighted: root.model ? root.model.detectiveOn : false
+                        onClicked: root.model.toggleDetective()
+                    }
+                    GlowButton {
+                        objectName: "transposerButton"
+                        Layout.fillWidth: true
+                        Layout.columnSpan: 2
+                        text: root.model ? root.model.transposerTitle : ""
+                        fontSize: 14
+                        enabled: root.ready && root.model.transposerEnabled
+                        glow: root.model && root.model.transposerHighlighted ? "amber" : ""
+                        onClicked: root.model.toggleTransposer()
+                    }
+                }
+            }
+
+            Panel {
+                objectName: "chordPlayingPanel"
+                title: root.model ? root.model.playingTitle : ""
+                Layout.fillHeight: true
+                Layout.preferredWidth: 330
+                Layout.fillWidth: true
+
+                // The display: what is played (or named), and its notes.
+                Rectangle {
+                    width: parent.width
+                    height: 104
+                    radius: 10
+                    color: "#07080a"
+                    border.color: Theme.border
+                    border.width: 2
+
+                    Column {
+                        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 12 }
+                        spacing: 6
+                        Text {
+                            objectName: "detectorText"
+                            width: parent.width
+                            text: root.model ? root.model.detectorText : ""
+                            color: Theme.segmentOn("green")
+                            font.pixelSize: 24
+                            font.bold: true
+                            font.family: "DejaVu Sans Mono"
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            objectName: "chordNoteText"
+                            width: parent.width
+                            text: root.model ? root.model.chordNoteText : ""
+                            color: Theme.segmentOn("blue")
+                            font.pixelSize: 17
+                            font.family: "DejaVu Sans Mono"
+                            elide: Text.ElideRight
+                        }
+                    }
+                    Row {
+                        objectName: "searchingIndicator"
+                        anchors { right: parent.right; top: parent.top; margins: 8 }
+                        spacing: 6
+                        visible: root.model ? root.model.searching : false
+                        BusyIndicator {
+                            width: 18
+                            height: 18
+                            running: parent.visible
+                        }
+                        Text {
+                            text: qsTr("searching")
+                            color: Theme.subtleText
+                            font.pixelSize: 11
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                }
+                GlowButton {
+                    objectName: "playChordButton"
+                    width: parent.width
+                    text: qsTr("Play Chord")
+                    enabled: root.ready
+                    glow: "blue"
+                    onClicked: root.model.playChord()
+                }
+            }
+        }
+    }
+}
