@@ -1,0 +1,374 @@
+// The Chords screen offscreen: its QML view over the real screen model, presenter, fretboard and
+// note players on a temporary hub, driven as a user would, checked for Qt warnings at every
+// step, saved as screenshots, and listened to through the offline note player.
+#include <QtQml/qqmlextensionplugin.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTest>
+#include <future>
+#include <set>
+
+#include "../sound/sound_test_support.h"
+#include "app/chords_screen.h"
+#include "chords/chords_view_controller.h"
+#include "fretboard/fretboard_view.h"
+#include "fretboard_qt/fretboard_adapter.h"
+#include "instrument/instrument_tools_model.h"
+#include "quick_test_support.h"
+#include "sound/doveded_audio_player.h"
+#include "sound/sound_bank_player.h"
+#include "store/doveded_shared_data.h"
+
+Q_IMPORT_QML_PLUGIN(Doveded_FretboardPlugin)
+
+namespace doveded {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::findItem;
+using testing::waitUntil;
+
+// The chord screen in a window of its own, on the harness's hub and frame, in front.
+class ChordsViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testing::quickApplication();
+        testing::takeQtWarnings();
+        harness_ = std::make_unique<testing::AppHarness>();
+        auto& hub = harness_->hub();
+        hub.settings().setCurrentInstrument("Electric Guitar");
+        hub.setCurrentInstrument("Electric Guitar");
+        hub.setCurrentKey("C");
+        hub.setChordType("Major");
+        screen_ = std::make_unique<ChordsScreen>(hub, harness_->frame());
+        auto& root = harness_->frame().root();
+        root.buildTabList();
+        root.changeRootViewControllerTo(ChordsViewController::kIdentifier);
+        ASSERT_NE(screen_->chordsController(), nullptr) << "the root made the presenter";
+
+        auto& engine = harness_->engine();
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/ChordsView.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        view_.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+            {{QStringLiteral("model"), QVariant::fromValue<QObject*>(screen_.get())}})));
+        ASSERT_NE(view_, nullptr) << component.errorString().toStdString();
+        window_ = std::make_unique<QQuickWindow>();
+        window_->resize(1240, 800);
+        view_->setParentItem(window_->contentItem());
+        view_->setSize(QSizeF(1240, 800));
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        ASSERT_TRUE(settled());
+    }
+
+    void TearDown() override {
+        view_.reset();
+        window_.reset();
+        screen_.reset();  // before the root's presenter: the presenter must not reach it
+        harness_.reset();
+        const QStringList warnings = testing::takeQtWarnings();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    }
+
+    DovededSharedData& hub() { return harness_->hub(); }
+    ChordsViewController& presenter() { return *screen_->chordsController(); }
+    QQuickItem* item(const char* name) {
+        return findItem(window_.get(), QString::fromLatin1(name));
+    }
+    void click(const char* name) { testing::click(window_.get(), item(name)); }
+
+    // The search is done and its fingering sounded: the strum takes 30 ms a string.
+    bool settled() {
+        const bool done = waitUntil([&] { return !screen_->searching(); });
+        testing::spin(400ms);
+        return done;
+    }
+
+    // No Qt warning so far, and what the window shows saved.
+    void step(const std::string& name) {
+        testing::spin(900ms);  // the wheels glide to their rows
+        const QStringList warnings = testing::takeQtWarnings();
+        EXPECT_TRUE(warnings.isEmpty()) << name << ": " << warnings.join('\n').toStdString();
+        testing::screenshot(window_.get(), "chords_" + name);
+    }
+
+    // Turns a wheel to an entry as a finished turn reports it.
+    void turn(const char* wheel, const QString& entry) {
+        QQuickItem* w = item(wheel);
+        ASSERT_NE(w, nullptr) << wheel;
+        const QStringList entries = w->property("model").toStringList();
+        const int index = static_cast<int>(entries.indexOf(entry));
+        ASSERT_GE(index, 0) << entry.toStdString();
+        w->setProperty("currentIndex", index);
+        QMetaObject::invokeMethod(w, "moved", Q_ARG(int, index));
+    }
+
+    std::shared_ptr<DovededAudioPlayer> player() {
+        return harness_->frame().players().playerFor(
+            hub().instrumentCatalogue().effectiveSoundIdentifier(hub().currentInstrument()));
+    }
+
+    // The notes the shown fingering sounds, from the board's own strings.
+    std::vector<int> shownChordNotes() {
+        const auto chord = presenter().chordValueArrayForRow(hub().currentlySelectedChord());
+        std::vector<int> notes;
+        if (!chord) return notes;
+        auto& board = screen_->fretboardView();
+        for (int s = 0; s < chord->count(); ++s) {
+            const int fret = chord->noteAtIndex(s);
+            if (fret >= 0) notes.push_back(board.openNoteForString(s) + fret);
+        }
+        return notes;
+    }
+
+    // Silence, then the action; the player of the instrument then in use renders what it
+    // sounded, which must hold each of the shown fingering's notes (its fundamental well above
+    // the semitone beside it), and those notes must all be of the chord's pitch classes.
+    void expectChordHeard(const std::function<void()>& action, const std::set<int>& pitchClasses,
+                          const std::string& what) {
+        SCOPED_TRACE(what);
+        {
+            auto before = player();
+            before->stopAllNotes();
+            before->player().allNotesOff();
+            before->player().renderMono(testing::kRate);
+        }
+        action();
+        ASSERT_TRUE(settled());
+        auto p = player();
+        const std::vector<int> notes = shownChordNotes();
+        ASSERT_GE(notes.size(), 2u);
+        std::set<int> sounding;
+        for (const auto& [note, start] : p->player().playingNotes()) sounding.insert(note);
+        for (int note : notes) {
+            EXPECT_THAT(pitchClasses, ::testing::Contains(note % 12)) << "note " << note;
+            EXPECT_THAT(sounding, ::testing::Contains(note)) << "note " << note;
+        }
+        // Long enough to tell a bass's low E from its F.
+        const auto samples = p->player().renderMono(static_cast<std::size_t>(testing::kRate * 2));
+        const std::size_t from = 2205, count = 65536;
+        auto level = [&](int note) {
+            return testing::levelAt(samples, from, count, testing::frequencyOf(note));
+        };
+        for (int note : notes) {
+            const int beside = pitchClasses.count((note + 1) % 12) ? note - 1 : note + 1;
+            EXPECT_GT(level(note), 3 * level(beside)) << "note " << note;
+        }
+    }
+
+    std::unique_ptr<testing::AppHarness> harness_;
+    std::unique_ptr<ChordsScreen> screen_;
+    std::unique_ptr<QQuickWindow> window_;
+    std::unique_ptr<QQuickItem> view_;
+};
+
+const std::set<int> kEMinor{4, 7, 11};
+
+TEST_F(ChordsViewTest, AUserPicksAChordStepsThroughItsFingeringsAndHearsEachOnEveryInstrument) {
+    EXPECT_EQ(item("detectorText")->property("text").toString(), "C Major");
+    EXPECT_EQ(item("chordSelectionPanel")->property("title").toString(), "CHORD SELECTION");
+    EXPECT_EQ(item("transposerButton")->property("text").toString(), "CHORD TONES");
+    step("c_major");
+
+    // E on the key wheel, then Minor with its button: the key wheel stays on E.
+    turn("keyWheel", "E");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(screen_->currentKey(), "E");
+    expectChordHeard([&] { click("minorButton"); }, kEMinor, "E minor");
+    EXPECT_EQ(screen_->currentChordType(), "Minor");
+    EXPECT_EQ(item("keyWheel")->property("currentValue").toString(), "E");
+    EXPECT_EQ(item("chordTypeWheel")->property("currentValue").toString(), "Minor");
+    EXPECT_EQ(item("detectorText")->property("text").toString(), "E Minor");
+    EXPECT_TRUE(item("chordNoteText")->property("text").toString().contains("G"));
+    const int count = screen_->fingeringCount();
+    ASSERT_GT(count, 3);
+    EXPECT_EQ(item("fingeringTumbler")->property("count").toInt(), count);
+    step("e_minor");
+
+    // Three fingerings on with the down button, each heard; the wheel follows.
+    for (int i = 1; i <= 3; ++i) {
+        expectChordHeard([&] { click("nextFingering"); }, kEMinor,
+                         "fingering " + std::to_string(i + 1));
+        EXPECT_EQ(screen_->fingeringIndex(), i);
+        EXPECT_EQ(item("fingeringTumbler")->property("currentIndex").toInt(), i);
+        step("e_minor_fingering_" + std::to_string(i + 1));
+    }
+    // Back past the first comes the last.
+    click("firstFingering");
+    click("previousFingering");
+    EXPECT_EQ(screen_->fingeringIndex(), count - 1);
+
+    // Other instruments: the fingerings are searched again for each and still sound E minor.
+    for (const char* instrument : {"Ukulele", "Bass Guitar", "Piano"}) {
+        expectChordHeard([&] { presenter().instrumentSelected(instrument, 1); }, kEMinor,
+                         instrument);
+        EXPECT_EQ(screen_->fretboardView().instrument(), instrument);
+        const bool piano = std::string(instrument) == "Piano";
+        const QString shown =
+            qvariant_cast<QObject*>(item("chordsBoardLoader")->property("item"))->objectName();
+        EXPECT_EQ(shown, piano ? "chordsKeyboard" : "chordsFretboard") << instrument;
+        step(std::string("instrument_") + instrument);
+    }
+}
+
+TEST_F(ChordsViewTest, TheDetectiveNamesTappedStringsAndHandsTheChordToTheWheels) {
+    turn("chordTypeWheel", "Minor");
+    ASSERT_TRUE(settled());
+    click("detectiveButton");
+    EXPECT_TRUE(screen_->detectiveOn());
+    EXPECT_TRUE(item("detectiveButton")->property("highlighted").toBool());
+    EXPECT_EQ(item("detectorText")->property("text").toString(), "Chord Detective On");
+    step("detective_on");
+
+    // An A major triad tapped on the drawn board: the A string open, E on the D string and C#
+    // on the B string.
+    struct Tap {
+        int string, fret;
+    };
+    // The neck shows the chord up at the third fret: back to the nut, as a player would.
+    QQuickItem* neck = item("fretboardFlickable");
+    ASSERT_NE(neck, nullptr);
+    neck->setProperty("contentX", 0);
+    ASSERT_TRUE(waitUntil([&] { return neck->property("contentX").toDouble() == 0; }));
+    testing::spin(300ms);
+    for (const Tap t : {Tap{1, 0}, Tap{2, 2}, Tap{4, 2}}) {
+        const QString name = QStringLiteral("note_%1_%2").arg(t.string).arg(t.fret);
+        QQuickItem* button = item(name.toLatin1().constData());
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        testing::click(window_.get(), button);
+        testing::spin(100ms);
+    }
+    EXPECT_THAT(screen_->detectorText().toStdString(), ::testing::HasSubstr("A"));
+    EXPECT_THAT(screen_->detectorText().toStdString(), ::testing::HasSubstr("Major"));
+    step("detective_three_strings");
+
+    click("detectiveButton");
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(screen_->detectiveOn());
+    EXPECT_EQ(screen_->currentKey(), "A");
+    EXPECT_EQ(screen_->currentChordType(), "Major");
+    EXPECT_EQ(item("keyWheel")->property("currentValue").toString(), "A");
+    EXPECT_EQ(item("chordTypeWheel")->property("currentValue").toString(), "Major");
+    step("detective_off");
+}
+
+TEST_F(ChordsViewTest, CapoTransposerAndRetunedStringReachTheWheelAndTheSound) {
+    turn("keyWheel", "E");
+    ASSERT_TRUE(settled());
+    turn("chordTypeWheel", "Minor");
+    ASSERT_TRUE(settled());
+
+    // A capo on fret 3: the option becomes the transposer and the fingerings start there.
+    screen_->fretboardView().moveCapo(3);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(item("transposerButton")->property("text").toString(), "TRANSPOSER");
+    for (const QVariant& row : screen_->fingerings())
+        for (const QVariant& dot : row.toMap().value("dots").toList())
+            EXPECT_GE(dot.toMap().value("fret").toInt(), 3);
+    step("capo_3");
+    expectChordHeard([&] { click("transposerButton"); }, {7, 10, 2}, "transposed to G minor");
+    EXPECT_TRUE(item("transposerButton")->property("glow").toString() == "amber");
+    EXPECT_TRUE(screen_->chordNoteText().contains("G"));
+    step("capo_3_transposer");
+    click("transposerButton");
+    screen_->fretboardView().moveCapo(0);
+    ASSERT_TRUE(settled());
+
+    // The low string down a tone: the search and the player take the new tuning.
+    auto* model = hub().instrumentModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(model->setStringNoteModifierForString(0, -2));
+    expectChordHeard([&] { presenter().tuneComplete(screen_->fretboardView(), true); }, kEMinor,
+                     "drop D");
+    EXPECT_EQ(screen_->fretboardView().openNoteForString(0) % 12, 2);
+    step("drop_d");
+    model->setStringNoteModifierForString(0, 0);
+    model->saveStringNoteModifiers();
+}
+
+TEST_F(ChordsViewTest, FingeringRowsCarryTheirDiagramsBarreAndMarks) {
+    turn("keyWheel", "F");
+    ASSERT_TRUE(settled());
+    const QVariantList rows = screen_->fingerings();
+    ASSERT_FALSE(rows.isEmpty());
+    // The open-position F: a barre across the first fret.
+    std::optional<QVariantMap> barreF;
+    for (const QVariant& row : rows)
+        if (row.toMap().value("frets").toList() == QVariantList{1, 3, 3, 2, 1, 1})
+            barreF = row.toMap();
+    ASSERT_TRUE(barreF);
+    const QVariantList barres = barreF->value("barres").toList();
+    ASSERT_FALSE(barres.isEmpty());
+    EXPECT_EQ(barres[0].toMap().value("fret").toInt(), 1);
+    EXPECT_EQ(barres[0].toMap().value("first").toInt(), 0);
+    EXPECT_EQ(barres[0].toMap().value("last").toInt(), 5);
+    EXPECT_EQ(barreF->value("windowStart").toInt(), 0) << "drawn from the nut";
+    int roots = 0;
+    for (const QVariant& dot : barreF->value("dots").toList())
+        roots += dot.toMap()["root"].toBool();
+    EXPECT_EQ(roots, 3) << "F on both E strings and on the D string";
+
+    // Muted and open strings: the C major shape x32010.
+    turn("keyWheel", "C");
+    ASSERT_TRUE(settled());
+    std::optional<QVariantMap> openC;
+    for (const QVariant& row : screen_->fingerings())
+        if (row.toMap().value("frets").toList() == QVariantList{-1, 3, 2, 0, 1, 0})
+            openC = row.toMap();
+    ASSERT_TRUE(openC);
+    EXPECT_EQ(openC->value("muted").toList(), QVariantList{0});
+    EXPECT_EQ(openC->value("open").toList().size(), 2);
+    EXPECT_EQ(openC->value("dots").toList().size(), 3);
+    EXPECT_TRUE(openC->value("barres").toList().isEmpty());
+
+    // The drawn diagram of the chosen row shows those marks.
+    const int row = static_cast<int>(screen_->fingerings().indexOf(*openC));
+    screen_->selectFingering(row);
+    ASSERT_TRUE(settled());
+    const std::string diagram = "fingeringDiagram_" + std::to_string(row);
+    QQuickItem* drawn = item(diagram.c_str());
+    ASSERT_NE(drawn, nullptr);
+    step("c_major_open_shape");
+}
+
+TEST_F(ChordsViewTest, TheViewKeepsDrawingWhileASearchWaitsOnTheChordQueue) {
+    // Every worker of the chord queue held, so the search waits behind them.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    for (int i = 0; i < 64; ++i) hub().queueChordCalc().async([released] { released.wait(); });
+    struct Release {
+        std::promise<void>& p;
+        bool done = false;
+        void operator()() {
+            if (!done) p.set_value();
+            done = true;
+        }
+        ~Release() { (*this)(); }
+    } releaseGuard{release};
+
+    turn("keyWheel", "G");
+    EXPECT_TRUE(screen_->searching());
+    EXPECT_TRUE(item("searchingIndicator")->isVisible());
+    int frames = 0;
+    const auto connection =
+        QObject::connect(window_.get(), &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    testing::spin(600ms);
+    QObject::disconnect(connection);
+    EXPECT_GE(frames, 5) << "the busy indicator turns while the search waits";
+    EXPECT_TRUE(screen_->searching());
+    step("searching");
+
+    releaseGuard();
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(item("searchingIndicator")->isVisible());
+    EXPECT_GT(screen_->fingeringCount(), 0);
+    EXPECT_EQ(item("detectorText")->property("text").toString(), "G Major");
+}
+
+}  // namespace
+}  // namespace doveded
