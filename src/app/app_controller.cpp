@@ -8,6 +8,7 @@
 #include "app/fretlight_config_screen.h"
 #include "app/help_model.h"
 #include "app/metronome_screen.h"
+#include "app/screen_base.h"
 #include "app/settings_screen.h"
 #include "app/tuner_screen.h"
 #include "fretlight/le_discovery.h"
@@ -51,7 +52,12 @@ AppController::AppController(DovededSharedData& hub, Options options, QObject* p
     metronome_ = std::make_unique<MetronomeScreen>(hub_);
     fretlight_ = std::make_unique<FretlightConfigScreen>(hub_);
     help_ = std::make_unique<HelpModel>(helpPagesFolder(hub_));
+    screen_ = std::make_unique<ScreenBase>(hub_);
     connect(metronome_.get(), &MetronomeScreen::changed, this, &AppController::updateDisplayTick);
+    // Started or stopped in its own window, the metronome lights the screen's button too.
+    // Queued: the metronome's view may be going away inside a change of the toolbar itself.
+    connect(metronome_.get(), &MetronomeScreen::changed, screen_.get(), &ScreenBase::updateToolbar,
+            Qt::QueuedConnection);
     hub_.notifications().addObserver(this, "UpdateBuetoothStatus", [this](const auto&) {
         QMetaObject::invokeMethod(
             this, [this] { updateDisplayTick(); }, Qt::QueuedConnection);
@@ -103,6 +109,7 @@ AppController::~AppController() {
         frame_->app().setLinkOpener({});
     }
     // The views go before the services they use.
+    screen_.reset();
     help_.reset();
     fretlight_.reset();
     metronome_.reset();
@@ -219,6 +226,7 @@ void AppController::syncTabs() {
     const auto& root = frame_->root();
     QStringList names;
     for (const auto& tab : root.tabs()) names.append(QString::fromStdString(tab.functionName));
+    screen_->setController(root.selectedScreen());
     const int index = static_cast<int>(root.selectedIndex().value_or(0));
     const bool listChanged = names != screens_;
     screens_ = names;
@@ -304,12 +312,12 @@ void AppController::tunerWindowClosed() {
 
 bool AppController::openMetronomeWindow() {
     if (metronomeShowing_) return false;
-    if (frame_) {
-        if (!frame_->app().connectMetronomeScene()) return false;
-        if (frame_->app().mainViewController()) frame_->app().metronomeSceneDidBecomeActive();
-    }
+    if (frame_ && !frame_->app().connectMetronomeScene()) return false;
+    // The window's flag first, so that the screen's popover never shows beside it.
     metronomeShowing_ = true;
     emit showingChanged();
+    if (frame_ && frame_->app().mainViewController())
+        frame_->app().metronomeSceneDidBecomeActive();
     return true;
 }
 
@@ -325,6 +333,26 @@ void AppController::metronomeWindowClosed() {
     emit showingChanged();
 }
 
+bool AppController::openInstrumentWindow() {
+    if (instrumentWindowShowing_) return false;
+    if (frame_ && !frame_->app().connectInstrumentSelectionScene()) return false;
+    instrumentWindowShowing_ = true;
+    emit showingChanged();
+    return true;
+}
+
+void AppController::instrumentWindowClosed() {
+    if (!instrumentWindowShowing_) return;
+    if (frame_) {
+        if (frame_->app().mainViewController())
+            frame_->app().disconnectInstrumentSelectionScene();
+        else
+            frame_->app().setInstrumentSelectionShowing(false);
+    }
+    instrumentWindowShowing_ = false;
+    emit showingChanged();
+}
+
 bool AppController::runCommand(const QString& command) {
     if (command == QLatin1String("tuner")) {
         emit tunerRequested();
@@ -334,6 +362,8 @@ bool AppController::runCommand(const QString& command) {
         emit settingsRequested();
     } else if (command == QLatin1String("fretlight")) {
         emit fretlightRequested();
+    } else if (command == QLatin1String("instruments")) {
+        emit instrumentWindowRequested();
     } else if (command == QLatin1String("help")) {
         showHelp(QStringLiteral("help:anchor=index"));
     } else if (command == QLatin1String("dark")) {
@@ -369,6 +399,15 @@ QObject* AppController::fretlightObject() const {
 }
 QObject* AppController::helpObject() const {
     return help_.get();
+}
+void AppController::setChordsScreen(QObject* chords) {
+    if (chords == chords_) return;
+    chords_ = chords;
+    emit featureViewsChanged();
+}
+
+QObject* AppController::screenObject() const {
+    return screen_.get();
 }
 
 }  // namespace doveded

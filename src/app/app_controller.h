@@ -18,6 +18,7 @@ class HamburgerMenu;
 class DovededSharedData;
 class FretlightConfigScreen;
 class HelpModel;
+class ScreenBase;
 class LeDiscovery;
 class MetronomeScreen;
 class SettingsScreen;
@@ -44,6 +45,11 @@ class AppController : public QObject {
     Q_PROPERTY(QObject* metronome READ metronomeObject CONSTANT)
     Q_PROPERTY(QObject* fretlight READ fretlightObject CONSTANT)
     Q_PROPERTY(QObject* help READ helpObject CONSTANT)
+    // The toolbar and popovers of the feature screen in front.
+    Q_PROPERTY(QObject* screen READ screenObject CONSTANT)
+    // The Chords screen's view model, once the program has made it.
+    Q_PROPERTY(QObject* chords READ chords NOTIFY featureViewsChanged)
+    Q_PROPERTY(bool instrumentWindowShowing READ instrumentWindowShowing NOTIFY showingChanged)
 
   public:
     struct Options {
@@ -88,6 +94,11 @@ class AppController : public QObject {
     Q_INVOKABLE void tunerWindowClosed();
     Q_INVOKABLE bool openMetronomeWindow();
     Q_INVOKABLE void metronomeWindowClosed();
+    // One instrument choice window at a time: false (and the new one is to go at once) when
+    // one is already open.
+    Q_INVOKABLE bool openInstrumentWindow();
+    Q_INVOKABLE void instrumentWindowClosed();
+    bool instrumentWindowShowing() const { return instrumentWindowShowing_; }
 
     // The hamburger popover is about to show: a fresh snapshot of the menu.
     Q_INVOKABLE void openMenu();
@@ -99,8 +110,8 @@ class AppController : public QObject {
     // The main window closes: the delegate's rules for it (the program then quits).
     Q_INVOKABLE void mainWindowClosing();
 
-    // A menu command ("tuner", "metronome", "settings", "fretlight", "help", "dark",
-    // "nextTab", "previousTab", "quit"); false for one it does not know.
+    // A menu command ("tuner", "metronome", "settings", "fretlight", "instruments", "help",
+    // "dark", "nextTab", "previousTab", "quit"); false for one it does not know.
     Q_INVOKABLE bool runCommand(const QString& command);
     // Opens the help window on a "help:anchor=" topic.
     Q_INVOKABLE void showHelp(const QString& topic);
@@ -110,6 +121,10 @@ class AppController : public QObject {
     MetronomeScreen& metronomeScreen() { return *metronome_; }
     FretlightConfigScreen& fretlightScreen() { return *fretlight_; }
     HelpModel& helpModel() { return *help_; }
+    ScreenBase& screenBase() { return *screen_; }
+    QObject* chords() const { return chords_; }
+    // Not owned; it must outlive the views, and be set again to nullptr before it goes.
+    void setChordsScreen(QObject* chords);
 
     // Lets the hub's display tick run only while something needs it: a running metronome, a
     // connected guitar, or feature screens (scale playback rides on it). Idle, the program then
@@ -121,6 +136,7 @@ class AppController : public QObject {
     QObject* metronomeObject() const;
     QObject* fretlightObject() const;
     QObject* helpObject() const;
+    QObject* screenObject() const;
 
   signals:
     void windowTitleChanged();
@@ -129,12 +145,14 @@ class AppController : public QObject {
     void showingChanged();
     void darkChanged();
     void menuChanged();
+    void featureViewsChanged();
     // The windows and popovers the views open.
     void tunerRequested();
     void metronomeRequested();
     void settingsRequested();
     void fretlightRequested();
     void helpRequested();
+    void instrumentWindowRequested();
     void quitRequested();
     void menuDismissRequested();
     void alertRequested(const QString& title, const QString& message, const QString& button);
@@ -156,6 +174,7 @@ class AppController : public QObject {
     int currentIndex_ = 0;
     bool tunerShowing_ = false;
     bool metronomeShowing_ = false;
+    bool instrumentWindowShowing_ = false;
     bool dark_ = true;
     std::unique_ptr<LeDiscovery> discovery_;
     std::unique_ptr<SettingsScreen> settings_;
@@ -163,6 +182,8 @@ class AppController : public QObject {
     std::unique_ptr<MetronomeScreen> metronome_;
     std::unique_ptr<FretlightConfigScreen> fretlight_;
     std::unique_ptr<HelpModel> help_;
+    std::unique_ptr<ScreenBase> screen_;
+    QObject* chords_ = nullptr;
 };
 
 }  // namespace doveded

@@ -218,6 +218,7 @@ void MainViewController::toggleCapo(ScreenFretboard* view, const std::string& ca
     view->setCapoVisible(visible);
     menu().setTitle(category, name, visible ? hideTitle : showTitle);
     menu().setChecked("Fretboard", name, visible);
+    refreshHighlights();
     changed();
 }
 
@@ -625,11 +626,27 @@ void MainViewController::refreshHighlights() {
     toolbar_.fretlightHighlighted = showing(Popover::FretlightConfig);
     toolbar_.scaleTableHighlighted = showing(Popover::ScaleTable);
     toolbar_.instrumentListHighlighted = showing(Popover::InstrumentList);
+    toolbar_.capoHighlighted = fretboard() && fretboard()->capoVisible();
     toolbar_.octaveText = octaveText(octave_);
 }
 
 void MainViewController::changed() {
     if (listener_) listener_();
+    if (extraListeners_.empty()) return;
+    // A listener may remove itself (or another) while it runs.
+    const auto listeners = extraListeners_;
+    for (const auto& [id, listener] : listeners)
+        if (extraListeners_.count(id)) listener();
+}
+
+std::uint64_t MainViewController::addChangeListener(std::function<void()> listener) {
+    const std::uint64_t id = nextListenerId_++;
+    extraListeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void MainViewController::removeChangeListener(std::uint64_t id) {
+    extraListeners_.erase(id);
 }
 
 }  // namespace doveded

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -54,6 +55,7 @@ struct ToolbarState {
     bool fretlightHighlighted = false;
     bool scaleTableHighlighted = false;
     bool instrumentListHighlighted = false;
+    bool capoHighlighted = false;  // the main fretboard shows its capo
     std::string octaveText;
 };
 
@@ -216,8 +218,19 @@ class MainViewController {
     bool metronomeRunning() const;
 
     const ToolbarState& toolbar() const { return toolbar_; }
-    // Called after any change the view shows.
+    // Brings the toolbar's highlights up to date with state that changes elsewhere (the
+    // metronome started or stopped from its own window).
+    void updateToolbar() {
+        refreshHighlights();
+        changed();
+    }
+    // Called after any change the view shows. The screen's own view model takes this one;
+    // adapters that wrap any screen (the toolbar) add theirs beside it.
     void setChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
+    std::uint64_t addChangeListener(std::function<void()> listener);
+    void removeChangeListener(std::uint64_t id);
+    // Expires when the screen goes, for holders that may outlive it.
+    std::weak_ptr<const int> lifetime() const { return alive_; }
 
   protected:
     DovededSharedData& hub() { return deps_.hub; }
@@ -255,6 +268,8 @@ class MainViewController {
     int chooserSlot_ = 1;
     ToolbarState toolbar_;
     std::function<void()> listener_;
+    std::map<std::uint64_t, std::function<void()>> extraListeners_;
+    std::uint64_t nextListenerId_ = 1;
     // Lets work posted to the main queue find out that the screen has gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -184,7 +184,9 @@ ApplicationWindow {
                 font.letterSpacing: 1
             }
         }
+        // The tools as windows, until a feature screen brings its own toolbar.
         Row {
+            visible: !app.screen.active
             anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
             spacing: 8
             GlowButton { objectName: "toolTuner"; text: qsTr("Tuner"); glow: app.tunerShowing ? "blue" : ""; onClicked: app.runCommand("tuner") }
@@ -226,6 +228,31 @@ ApplicationWindow {
         focus: true
         Keys.onLeftPressed: app.selectPreviousIndex()
         Keys.onRightPressed: app.selectNextIndex()
+
+        // The screen in front under the shared toolbar.
+        ScreenToolbar {
+            id: screenToolbar
+            objectName: "screenToolbar"
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            visible: app.screen.active
+            model: app.screen
+        }
+        Loader {
+            id: featureView
+            objectName: "featureView"
+            anchors { left: parent.left; right: parent.right; top: screenToolbar.bottom; bottom: parent.bottom }
+            visible: app.screen.active
+            readonly property string screenName: app.currentIndex >= 0 && app.currentIndex < app.screens.length
+                                                 ? app.screens[app.currentIndex] : ""
+            // Each screen's view comes with its model; a screen without one shows the toolbar only.
+            readonly property var viewModel: screenName === "Chords" ? app.chords : null
+            readonly property string viewSource: screenName === "Chords" && app.chords ? "ChordsView.qml" : ""
+            onViewSourceChanged: {
+                if (viewSource === "") setSource("")
+                else setSource(viewSource, { model: viewModel })
+            }
+            Component.onCompleted: if (viewSource !== "") setSource(viewSource, { model: viewModel })
+        }
 
         Column {
             anchors.centerIn: parent
@@ -306,9 +333,11 @@ ApplicationWindow {
         onAnimatingChanged: (animating) => app.setMenuAnimating(animating)
     }
 
-    Popover {
+    ScreenPopover {
         id: settingsPopover
         objectName: "settingsPopover"
+        name: "Settings"
+        showing: app.screen.showingSettings
         title: qsTr("Settings")
         helpTopic: "settings"
         onHelpClicked: (topic) => app.showHelp("help:anchor=" + topic)
@@ -321,7 +350,10 @@ ApplicationWindow {
         }
         Connections {
             target: app.settings
-            function onClosed() { settingsPopover.close() }
+            function onClosed() {
+                app.screen.settingsClosed()
+                settingsPopover.close()
+            }
         }
     }
 
@@ -352,9 +384,11 @@ ApplicationWindow {
         }
     }
 
-    Popover {
+    ScreenPopover {
         id: fretlightPopover
         objectName: "fretlightPopover"
+        name: "FretlightConfig"
+        showing: app.screen.showingFretlightConfig
         title: qsTr("Fretlight Guitar")
         helpTopic: "fretlight"
         width: Math.min(root.width - 40, 480)
@@ -370,6 +404,75 @@ ApplicationWindow {
         Connections {
             target: app.fretlight
             function onClosed() { fretlightPopover.close() }
+        }
+    }
+
+    // The tuner over the screen: it listens while shown and lets the microphone go when hidden.
+    ScreenPopover {
+        id: tunerPopover
+        objectName: "tunerPopover"
+        name: "Tuner"
+        // A tuner window of its own shows it instead.
+        showing: app.screen.showingTuner && !app.tunerShowing
+        title: qsTr("Instrument Tuner")
+        helpTopic: "tuner"
+        width: Math.min(root.width - 40, 560)
+        height: Math.min(root.height - 40, 600)
+        onHelpClicked: (topic) => app.showHelp("help:anchor=" + topic)
+        Loader {
+            objectName: "tunerPopoverView"
+            anchors.fill: parent
+            active: tunerPopover.visible
+            sourceComponent: TunerView { model: app.tuner }
+        }
+    }
+
+    // The metronome over the screen. Minimised, it goes on clicking and its button stays lit.
+    ScreenPopover {
+        id: metronomePopover
+        objectName: "metronomePopover"
+        name: "Metronome"
+        showing: app.screen.showingMetronome && !app.metronomeShowing
+        title: qsTr("Metromome")
+        helpTopic: "metronome"
+        width: Math.min(root.width - 40, 540)
+        height: Math.min(root.height - 40, 860)
+        onHelpClicked: (topic) => app.showHelp("help:anchor=" + topic)
+        Loader {
+            objectName: "metronomePopoverView"
+            anchors.fill: parent
+            active: metronomePopover.visible
+            sourceComponent: Flickable {
+                clip: true
+                contentHeight: metronomeView.implicitHeight
+                MetronomeView {
+                    id: metronomeView
+                    width: parent.width
+                    height: implicitHeight
+                    model: app.metronome
+                }
+            }
+        }
+        Connections {
+            target: app.metronome
+            enabled: metronomePopover.visible
+            function onMinimiseRequested() { app.screen.popoverDismissedByUser("Metronome") }
+            function onCloseRequested() { app.screen.popoverDismissedByUser("Metronome") }
+        }
+    }
+
+    // Help on the screen's page.
+    ScreenPopover {
+        id: helpPopover
+        objectName: "helpPopover"
+        name: "Help"
+        showing: app.screen.showingHelp
+        title: qsTr("Help")
+        onAboutToShow: app.help.open("help:anchor=" + app.screen.helpPage)
+        Loader {
+            anchors.fill: parent
+            active: helpPopover.visible
+            sourceComponent: HelpView { model: app.help }
         }
     }
 }
