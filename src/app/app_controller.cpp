@@ -316,8 +316,7 @@ bool AppController::openMetronomeWindow() {
     // The window's flag first, so that the screen's popover never shows beside it.
     metronomeShowing_ = true;
     emit showingChanged();
-    if (frame_ && frame_->app().mainViewController())
-        frame_->app().metronomeSceneDidBecomeActive();
+    if (frame_ && frame_->app().mainViewController()) frame_->app().metronomeSceneDidBecomeActive();
     return true;
 }
 
