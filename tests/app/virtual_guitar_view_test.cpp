@@ -2,6 +2,7 @@
 // virtual guitar: what the frame model lights is drawn light by light.
 #include <gtest/gtest.h>
 
+#include <QBluetoothLocalDevice>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
@@ -10,6 +11,7 @@
 #include "app/vguitar/virtual_guitar_screen.h"
 #include "fretlight/fret_light.h"
 #include "fretlight/le_discovery.h"
+#include "fretlight/qt/qt_ble_central.h"
 #include "fretlight/virtual_guitar_feed.h"
 #include "quick_test_support.h"
 
@@ -215,6 +217,25 @@ TEST_F(VirtualGuitarViewTest, ARealGuitarIsPreferredAndItsPictureShown) {
               QStringLiteral("Showing the connected Fretlight guitar"));
     screen_->windowClosed();
     discovery_.reset();  // before the adapter it was made with
+}
+
+// Over the platform's own central, as the program runs, on a machine without Bluetooth.
+TEST_F(VirtualGuitarViewTest, WithoutBluetoothThePlatformCentralStillLetsTheVirtualGuitarAnswer) {
+    if (!QBluetoothLocalDevice::allDevices().isEmpty())
+        GTEST_SKIP() << "this machine has a Bluetooth adapter";
+    discovery_ = std::make_unique<LeDiscovery>(*hub_, feed_->centralFactory(qtBleCentralFactory()));
+    ASSERT_NE(openWindow(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return connected(); }));
+    showChord();
+    EXPECT_TRUE(waitUntil([&] { return drawnMatchesModel(); }));
+    screen_->windowClosed();
+    EXPECT_TRUE(
+        waitUntil([&] { return hub_->bluetoothStatus() == bluetooth_status::kNotConnected; }));
+    // QtBluetooth says that BlueZ is missing: that is the machine, not the program.
+    QStringList others;
+    for (const QString& w : testing::takeQtWarnings())
+        if (!w.contains(QStringLiteral("Bluez"))) others.append(w);
+    EXPECT_TRUE(others.isEmpty()) << others.join('\n').toStdString();
 }
 
 TEST_F(VirtualGuitarViewTest, ALinkSwitchedOffOffersToConnectAgain) {
