@@ -14,6 +14,7 @@
 
 #include "app/app_controller.h"
 #include "app/qt_main_queue.h"
+#include "app/screen_set.h"
 #include "fretlight/qt/qt_ble_central.h"
 #include "platform/log.h"
 #include "platform/platform.h"
@@ -78,6 +79,8 @@ int runApplication(int argc, char** argv) {
     frame->app().mainSceneDidBecomeActive();
     // A reset erased the stored values the settings were loaded from.
     hub.settings().load();
+    // The screens register with the tab controller before the main window builds the tabs.
+    auto screens = std::make_unique<doveded::ScreenSet>(hub, *frame);
 
     // Our components style every control themselves; the Basic style lets them.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
@@ -92,6 +95,7 @@ int runApplication(int argc, char** argv) {
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->rootContext()->setContextProperty("app", controller.get());
+    screens->install(*engine, *controller);
     QObject::connect(
         engine.get(), &QQmlApplicationEngine::objectCreationFailed, &app,
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
@@ -126,7 +130,9 @@ int runApplication(int argc, char** argv) {
     int status = app.exec();
     // The windows go before the models they show, and those before the hub.
     engine.reset();
+    screens->uninstall(*controller);
     frame->root().clearTabs();
+    screens.reset();
     controller.reset();
     frame.reset();
     doveded::destroySharedAudioController();

@@ -154,7 +154,8 @@ QQuickWindow* windowTitled(const QString& title) {
     return nullptr;
 }
 
-AppHarness::AppHarness(std::function<AudioController&()> audio, std::vector<std::string> screens) {
+AppHarness::AppHarness(std::function<AudioController&()> audio, std::vector<std::string> screens,
+                       bool programScreens) {
     quickApplication();
     Paths paths;
     paths.resources = resourcesFolder();
@@ -184,6 +185,7 @@ AppHarness::AppHarness(std::function<AudioController&()> audio, std::vector<std:
     }
     frame_->app().willFinishLaunching();
     frame_->app().mainSceneDidBecomeActive();
+    if (programScreens) screens_ = std::make_unique<ScreenSet>(*hub_, *frame_);
     AppController::Options options;
     options.version = QStringLiteral("1.0-test");
     options.frame = frame_.get();
@@ -192,13 +194,16 @@ AppHarness::AppHarness(std::function<AudioController&()> audio, std::vector<std:
     controller_ = std::make_unique<AppController>(*hub_, std::move(options));
     engine_ = std::make_unique<QQmlApplicationEngine>();
     engine_->rootContext()->setContextProperty("app", controller_.get());
+    if (screens_) screens_->install(*engine_, *controller_);
 }
 
 AppHarness::~AppHarness() {
     engine_.reset();
     // Windows made by the views without a parent go with their objects' owners.
     QCoreApplication::processEvents();
+    if (screens_) screens_->uninstall(*controller_);
     frame_->root().clearTabs();
+    screens_.reset();
     controller_.reset();
     frame_.reset();
     audio_.reset();

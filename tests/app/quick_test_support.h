@@ -15,6 +15,7 @@
 
 #include "app/app_controller.h"
 #include "app/qt_main_queue.h"
+#include "app/screen_set.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "store/doveded_shared_data.h"
@@ -53,8 +54,10 @@ QQuickWindow* windowTitled(const QString& title);
 class AppHarness {
   public:
     // screens: identifiers of feature screens to register (the screen base stands in for each).
+    // programScreens: the feature screens and views the program has, as it makes them (the
+    // test then names Q_IMPORT_QML_PLUGIN(Doveded_FretboardPlugin)).
     explicit AppHarness(std::function<AudioController&()> audio = {},
-                        std::vector<std::string> screens = {});
+                        std::vector<std::string> screens = {}, bool programScreens = false);
     ~AppHarness();
 
     DovededSharedData& hub() { return *hub_; }
@@ -63,6 +66,8 @@ class AppHarness {
     QQmlApplicationEngine& engine() { return *engine_; }
     BufferAudioInput& microphone() { return *microphone_; }
     AudioController& audioController();
+    // The program's screens; only with programScreens.
+    ScreenSet& screens() { return *screens_; }
 
     // Loads the main window; nullptr when it fails.
     QQuickWindow* loadMain();
@@ -75,6 +80,7 @@ class AppHarness {
     BufferAudioInput* microphone_ = nullptr;
     std::unique_ptr<AudioController> audio_;
     std::unique_ptr<AppFrame> frame_;
+    std::unique_ptr<ScreenSet> screens_;
     std::unique_ptr<AppController> controller_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
 };
