@@ -430,8 +430,11 @@ void FretboardView::showNotePositions(const std::optional<Chord>& fingering) {
             selectedNotes_[static_cast<std::size_t>(s)] = kNotUsed;
             continue;
         }
-        if (banjo_ && s == 0 && fret >= 1 && fret <= 4) {
+        // The short string has no positions below its own nut, not even a fret 0: nothing to
+        // mark there, and nothing for it to play.
+        if (banjo_ && s == 0 && fret <= 4) {
             if (auto* b = at(s, fret)) b->hidden = true;
+            selectedNotes_[static_cast<std::size_t>(s)] = kNotUsed;
             continue;
         }
         const int note = openNoteForString(s) + fret;

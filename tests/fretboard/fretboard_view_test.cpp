@@ -87,6 +87,24 @@ TEST(FretboardMarks, ABanjosMutedShortStringIsMarkedAtItsOwnNutBelowACapoAtFive)
     EXPECT_EQ(rig.view.button(0, 7).image, FretboardView::kUnusedStringImage);
 }
 
+// Below its own nut the short string has no positions: a fingering that puts it there marks
+// nothing, and the string plays nothing rather than keeping the last chord's note.
+TEST(FretboardMarks, ABanjoFingeringBelowTheShortStringsNutMarksNothingThere) {
+    for (const int fret : {0, 3}) {
+        SCOPED_TRACE(fret);
+        FretboardRig rig("Banjo");
+        rig.view.showNotePositions(std::optional(fingering(rig, {7, 2, 0, 1, 2})));
+        ASSERT_GE(rig.view.selectedNotes()[0], 0);
+        rig.view.showFingerPositions(std::optional(fingering(rig, {fret, 2, 0, 1, 2})));
+        for (int f = 0; f < 5; ++f) {
+            EXPECT_TRUE(rig.view.button(0, f).hidden) << f;
+            EXPECT_EQ(rig.view.button(0, f).look, ButtonLook::Clear) << f;
+        }
+        EXPECT_EQ(rig.view.selectedNotes()[0], FretboardView::kNotUsed);
+        EXPECT_EQ(rig.view.button(1, 2).look, ButtonLook::Selected);
+    }
+}
+
 TEST(FretboardModes, BlankModesShowNoTitleAndTheGeneralModeNamesEveryPosition) {
     FretboardRig rig;
     rig.view.setClearFretboardMode(3);
