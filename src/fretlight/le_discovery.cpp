@@ -69,8 +69,16 @@ void LeDiscovery::discoverPeripherals() {
         return;  // scanning starts from the state callback
     }
     const std::string status = host_.bluetoothStatus();
-    if (status == bluetooth_status::kConnected || !fretlightPeripheral_) {
+    if (status == bluetooth_status::kConnected) {
         logInfo("Dropping out... With bluetooth State " + status);
+        return;
+    }
+    if (!fretlightPeripheral_) {
+        // No guitar seen yet (an earlier search was given up): search again, or the button
+        // could never find one without a restart. A central not powered on yet scans from its
+        // state callback.
+        host_.setBluetoothStatus(bluetooth_status::kStarting);
+        startScanningForAnyDevices();
         return;
     }
     const PeripheralState state = fretlightPeripheral_->state();

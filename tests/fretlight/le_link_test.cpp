@@ -248,6 +248,22 @@ TEST_F(LinkTest, FailingWritesAreLoggedOnceAndTheLinkCarriesOn) {
     EXPECT_TRUE(guitar->isLit(5, 5));
 }
 
+TEST_F(LinkTest, ASearchGivenUpBeforeAnyGuitarWasFoundCanBeStartedAgain) {
+    hub.setFretlightEnabled(true);  // nothing in range
+    run();
+    EXPECT_EQ(hub.bluetoothStatus(), kStarting);
+    hub.setFretlightEnabled(false);  // the user gives up
+    run();
+    EXPECT_FALSE(air.anyScanning());
+
+    air.addDevice(guitar);
+    hub.setFretlightEnabled(true);
+    EXPECT_EQ(hub.bluetoothStatus(), kStarting);
+    run();
+    EXPECT_EQ(hub.bluetoothStatus(), kConnected);
+    EXPECT_TRUE(air.isConnected(*guitar));
+}
+
 TEST_F(LinkTest, AGuitarThatVanishesBeforeTheConnectionIsFoundWhenItComesBack) {
     air.addDevice(guitar);
     hub.setFretlightEnabled(true);
