@@ -22,7 +22,9 @@ class MainViewController;
 //   ChordsScreen chords(hub, frame);        // after the frame, before the tab list is built
 //   frame.root().buildTabList();            // the root makes the presenter when it wants it
 //   engine.rootContext()->setContextProperty("chordsScreen", &chords);
-//   // QML: ChordsView { model: chordsScreen }, with the shared toolbar above it.
+//   // QML: ChordsView { model: chordsScreen }, with the shared toolbar above it. The view
+//   // imports Doveded.Fretboard: the engine needs addImportPath("qrc:/qt/qml") and the program
+//   // Q_IMPORT_QML_PLUGIN(Doveded_FretboardPlugin).
 // The constructor registers the screen under "ChordsVC" with the frame's root controller
 // (replacing the screen base that stands in for it). controller() is the presenter once the
 // root has made it (controllerChanged() tells when it comes and goes); wrap the toolbar and

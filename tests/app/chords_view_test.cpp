@@ -198,6 +198,9 @@ TEST_F(ChordsViewTest, AUserPicksAChordStepsThroughItsFingeringsAndHearsEachOnEv
         EXPECT_EQ(item("fingeringTumbler")->property("currentIndex").toInt(), i);
         step("e_minor_fingering_" + std::to_string(i + 1));
     }
+    // A tap on the wheel's band plays the chosen fingering again.
+    expectChordHeard([&] { click("fingeringBand"); }, kEMinor, "reselected");
+    EXPECT_EQ(screen_->fingeringIndex(), 3);
     // Back past the first comes the last.
     click("firstFingering");
     click("previousFingering");
