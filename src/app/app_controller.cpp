@@ -206,7 +206,9 @@ void AppController::runMenuBarEntry(int menu, int entry) {
 }
 
 void AppController::hamburgerTapped(const std::string& item) {
-    // A feature screen in front answers the menu itself.
+    // Windows of the frame's own, whichever screen is in front.
+    if (item == "Virtual Guitar") emit virtualGuitarRequested();
+    // A feature screen in front answers the rest itself.
     if (frame_ && frame_->root().selectedScreen()) return;
     if (item == "Instrument Tuner") emit tunerRequested();
     if (item == "Metromome") emit metronomeRequested();
@@ -363,6 +365,8 @@ bool AppController::runCommand(const QString& command) {
         emit fretlightRequested();
     } else if (command == QLatin1String("instruments")) {
         emit instrumentWindowRequested();
+    } else if (command == QLatin1String("virtualGuitar")) {
+        emit virtualGuitarRequested();
     } else if (command == QLatin1String("help")) {
         showHelp(QStringLiteral("help:anchor=index"));
     } else if (command == QLatin1String("dark")) {
@@ -399,9 +403,8 @@ QObject* AppController::fretlightObject() const {
 QObject* AppController::helpObject() const {
     return help_.get();
 }
-void AppController::setChordsScreen(QObject* chords) {
-    if (chords == chords_) return;
-    chords_ = chords;
+void AppController::setViews(Views views) {
+    views_ = views;
     emit featureViewsChanged();
 }
 

@@ -47,8 +47,11 @@ class AppController : public QObject {
     Q_PROPERTY(QObject* help READ helpObject CONSTANT)
     // The toolbar and popovers of the feature screen in front.
     Q_PROPERTY(QObject* screen READ screenObject CONSTANT)
-    // The Chords screen's view model, once the program has made it.
+    // The view models of the program's screens, once it has made them: the Chords screen, the
+    // choosers over the screen in front, the virtual light-up guitar.
     Q_PROPERTY(QObject* chords READ chords NOTIFY featureViewsChanged)
+    Q_PROPERTY(QObject* choosers READ choosers NOTIFY featureViewsChanged)
+    Q_PROPERTY(QObject* virtualGuitar READ virtualGuitar NOTIFY featureViewsChanged)
     Q_PROPERTY(bool instrumentWindowShowing READ instrumentWindowShowing NOTIFY showingChanged)
 
   public:
@@ -110,8 +113,9 @@ class AppController : public QObject {
     // The main window closes: the delegate's rules for it (the program then quits).
     Q_INVOKABLE void mainWindowClosing();
 
-    // A menu command ("tuner", "metronome", "settings", "fretlight", "instruments", "help",
-    // "dark", "nextTab", "previousTab", "quit"); false for one it does not know.
+    // A menu command ("tuner", "metronome", "settings", "fretlight", "instruments",
+    // "virtualGuitar", "help", "dark", "nextTab", "previousTab", "quit"); false for one it does
+    // not know.
     Q_INVOKABLE bool runCommand(const QString& command);
     // Opens the help window on a "help:anchor=" topic.
     Q_INVOKABLE void showHelp(const QString& topic);
@@ -122,9 +126,16 @@ class AppController : public QObject {
     FretlightConfigScreen& fretlightScreen() { return *fretlight_; }
     HelpModel& helpModel() { return *help_; }
     ScreenBase& screenBase() { return *screen_; }
-    QObject* chords() const { return chords_; }
-    // Not owned; it must outlive the views, and be set again to nullptr before it goes.
-    void setChordsScreen(QObject* chords);
+    struct Views {
+        QObject* chords = nullptr;
+        QObject* choosers = nullptr;
+        QObject* virtualGuitar = nullptr;
+    };
+    QObject* chords() const { return views_.chords; }
+    QObject* choosers() const { return views_.choosers; }
+    QObject* virtualGuitar() const { return views_.virtualGuitar; }
+    // Not owned; they must outlive the views, and be set to none again before they go.
+    void setViews(Views views);
 
     // Lets the hub's display tick run only while something needs it: a running metronome, a
     // connected guitar, or feature screens (scale playback rides on it). Idle, the program then
@@ -153,6 +164,7 @@ class AppController : public QObject {
     void fretlightRequested();
     void helpRequested();
     void instrumentWindowRequested();
+    void virtualGuitarRequested();
     void quitRequested();
     void menuDismissRequested();
     void alertRequested(const QString& title, const QString& message, const QString& button);
@@ -183,7 +195,7 @@ class AppController : public QObject {
     std::unique_ptr<FretlightConfigScreen> fretlight_;
     std::unique_ptr<HelpModel> help_;
     std::unique_ptr<ScreenBase> screen_;
-    QObject* chords_ = nullptr;
+    Views views_;
 };
 
 }  // namespace doveded

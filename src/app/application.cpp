@@ -89,7 +89,7 @@ int runApplication(int argc, char** argv) {
     options.audio = [&hub]() -> doveded::AudioController& {
         return doveded::sharedAudioController(hub.queueMain());
     };
-    options.bluetooth = doveded::qtBleCentralFactory();
+    options.bluetooth = screens->bluetooth(doveded::qtBleCentralFactory());
     options.frame = frame.get();
     auto controller = std::make_unique<doveded::AppController>(hub, std::move(options));
 

@@ -280,6 +280,8 @@ void AppDelegate::extrasMenuAction(const MenuCommand& command) {
     if (!code) return;
     if (*code == 0) root_.showItem("Fretlight Guitar Config");
     if (*code == 2) root_.showItem("Instrument List Selection");
+    // The window of the light-up guitar for players without one.
+    if (*code == 3) root_.showItem("Virtual Guitar");
 }
 
 void AppDelegate::helpAction(const MenuCommand& command) {

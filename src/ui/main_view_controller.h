@@ -202,6 +202,8 @@ class MainViewController {
     void popoverDismissedByUser(Popover popover);
     // The instrument chooser for a slot (1 main, 2 second).
     void showInstrumentChooser(int slot);
+    // The fretboard view of a slot (1 main, 2 second); nullptr when the screen has none.
+    ScreenFretboard* fretboardForSlot(int slot) { return slot == 2 ? fretboard2() : fretboard(); }
     int instrumentChooserSlot() const { return chooserSlot_; }
     void instrumentSelectionCancelled();
     void showHelp();

@@ -60,7 +60,9 @@ const std::vector<CategoryDef>& itemDefinitions() {
           {"String Tuning Instrument 2", 7, 0}}},
         {"Extras",
          "extrasMenuAction",
-         {{"Fretlight Guitar Config", 0, 0}, {"Instrument List Selection", 2, 'l'}}},
+         {{"Fretlight Guitar Config", 0, 0},
+          {"Instrument List Selection", 2, 'l'},
+          {"Virtual Guitar", 3, 0}}},
     };
     return defs;
 }
@@ -181,7 +183,7 @@ MenuController::menuItemOrder() {
         {"File",
          {"Open Song List", "Save Song", "Internal MIDI Browser", "Open MIDI File",
           "Enable/Disable Tracks"}},
-        {"Extras", {"Fretlight Guitar Config", "Instrument List Selection"}},
+        {"Extras", {"Fretlight Guitar Config", "Instrument List Selection", "Virtual Guitar"}},
         {"Song Writer", {"Open Song List", "Save Song"}},
         {"Jam", {"Internal MIDI Browser", "Open MIDI File", "Enable/Disable Tracks"}},
         {"Comparison", {"Change Instrument 2", "String Tuning Instrument 2", "Instrument 2 Capo"}},
@@ -204,7 +206,7 @@ const std::map<MenuController::Category, MenuController::Names>& MenuController:
     static const std::map<Category, Names> lists = {
         {"Fretboard", {"Fretboard Notes", "Capo", "String Tuning"}},
         {"Tools", {"Instrument Tuner", "Metromome", "Scale Table", "Settings", "Silence Notes"}},
-        {"Extras", {"Fretlight Guitar Config", "Instrument List Selection"}},
+        {"Extras", {"Fretlight Guitar Config", "Instrument List Selection", "Virtual Guitar"}},
     };
     return lists;
 }

@@ -190,7 +190,8 @@ AppHarness::AppHarness(std::function<AudioController&()> audio, std::vector<std:
     options.version = QStringLiteral("1.0-test");
     options.frame = frame_.get();
     options.audio = std::move(audio);
-    // No Bluetooth.
+    // No Bluetooth but the virtual guitar of the program's screens.
+    if (screens_) options.bluetooth = screens_->bluetooth({});
     controller_ = std::make_unique<AppController>(*hub_, std::move(options));
     engine_ = std::make_unique<QQmlApplicationEngine>();
     engine_->rootContext()->setContextProperty("app", controller_.get());

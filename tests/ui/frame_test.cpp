@@ -379,10 +379,12 @@ TEST_F(CommandTest, FeatureCommandsSwitchTabsAndTheOthersRouteTheirItems) {
     frame.app.fretboardMenuAction(command("fretboardMenuAction", "Fretboard", Value(9)));
     frame.app.extrasMenuAction(command("extrasMenuAction", "Extras", Value(1)));  // no such code
     frame.app.extrasMenuAction(command("extrasMenuAction", "Extras", Value(2)));
+    frame.app.extrasMenuAction(command("extrasMenuAction", "Extras", Value(3)));
     frame.app.toolsMenuAction(command("toolsMenuAction", "Tools", Value(6)));
     frame.app.toolsMenuAction(command("toolsMenuAction", "Tools", Value("0")));
-    EXPECT_THAT(tapped(), ElementsAre("Metromome", "Instrument Selection", "Save Song",
-                                      "Show Notes/Position", "Instrument List Selection"));
+    EXPECT_THAT(tapped(),
+                ElementsAre("Metromome", "Instrument Selection", "Save Song", "Show Notes/Position",
+                            "Instrument List Selection", "Virtual Guitar"));
     // A disabled command only says so.
     testing::LogCapture log;
     frame.app.performCommand(*frame.menu.item("File", "Save Song")->command);

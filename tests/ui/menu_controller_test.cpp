@@ -83,8 +83,8 @@ TEST_F(MenuTest, FirstRebuildShowsHelpThenTheAlwaysEnabledItemsInItemOrder) {
     EXPECT_THAT(section("Tools"), ElementsAre("Settings", "Instrument Tuner", "Metromome",
                                               "Scale Table", "Silence Notes"));
     EXPECT_THAT(section("Fretboard"), ElementsAre("Fretboard Notes", "String Tuning", "Capo"));
-    EXPECT_THAT(section("Extras"),
-                ElementsAre("Fretlight Guitar Config", "Instrument List Selection"));
+    EXPECT_THAT(section("Extras"), ElementsAre("Fretlight Guitar Config",
+                                               "Instrument List Selection", "Virtual Guitar"));
     // Switched on without entering the records, so no reversal undoes them.
     EXPECT_THAT(menu.enabledChanges(), IsEmpty());
     menu.reverseChanges();
@@ -280,9 +280,9 @@ TEST_F(HamburgerTest, HeadersStartClosedAndOpenOnATap) {
 
 TEST_F(HamburgerTest, PreferredSizeCountsEveryItemAndIsCappedByTheScreen) {
     auto h = show();
-    // Help 1 item; Tools 5, Fretboard 4, Extras 2 with headers.
+    // Help 1 item; Tools 5, Fretboard 4, Extras 3 with headers.
     const double content =
-        85 + (10 + 50 * 1) + (40 + 10 + 50 * 5) + (40 + 10 + 50 * 4) + (40 + 10 + 50 * 2);
+        85 + (10 + 50 * 1) + (40 + 10 + 50 * 5) + (40 + 10 + 50 * 4) + (40 + 10 + 50 * 3);
     EXPECT_EQ(h->preferredSize(2000).width, 400);
     EXPECT_EQ(h->preferredSize(2000).height, content);
     EXPECT_EQ(h->preferredSize(600).height, 0.95 * 600);

@@ -20,6 +20,8 @@ ApplicationWindow {
     property var tunerWindow: null
     property var metronomeWindow: null
     property var helpWindow: null
+    property var instrumentWindow: null
+    property var virtualGuitarWindow: null
 
     Binding { target: Theme; property: "dark"; value: app.dark }
 
@@ -49,6 +51,27 @@ ApplicationWindow {
             bringForward(metronomeWindow)
         }
     }
+    // One instrument choice window; a second request brings the first forward.
+    function openInstrumentWindow() {
+        if (!app.choosers) return
+        if (app.openInstrumentWindow()) {
+            app.choosers.prepareWindowChooser()
+            instrumentWindow = instrumentWindowComponent.createObject(null, { model: app.choosers.windowChooser })
+            instrumentWindow.show()
+        } else if (instrumentWindow) {
+            bringForward(instrumentWindow)
+        }
+    }
+    // One virtual guitar window; opening it switches the virtual guitar on.
+    function openVirtualGuitar() {
+        if (!app.virtualGuitar) return
+        if (app.virtualGuitar.open()) {
+            virtualGuitarWindow = virtualGuitarWindowComponent.createObject(null, { model: app.virtualGuitar })
+            virtualGuitarWindow.show()
+        } else if (virtualGuitarWindow) {
+            bringForward(virtualGuitarWindow)
+        }
+    }
     function openHelp() {
         if (!helpWindow) helpWindow = helpWindowComponent.createObject(null, { model: app.help })
         if (helpWindow.visible) bringForward(helpWindow)
@@ -62,6 +85,8 @@ ApplicationWindow {
         function onSettingsRequested() { settingsPopover.open() }
         function onFretlightRequested() { fretlightPopover.open() }
         function onHelpRequested() { root.openHelp() }
+        function onInstrumentWindowRequested() { root.openInstrumentWindow() }
+        function onVirtualGuitarRequested() { root.openVirtualGuitar() }
         function onQuitRequested() { root.close() }
         function onMenuDismissRequested() { hamburger.close() }
         function onAlertRequested(title, message, button) {
@@ -96,6 +121,63 @@ ApplicationWindow {
         id: helpWindowComponent
         HelpWindow {}
     }
+    Component {
+        id: instrumentWindowComponent
+        Window {
+            id: instrumentWindowItem
+            property var model
+            title: qsTr("Instrument Selection")
+            width: 560
+            height: 720
+            color: Theme.background
+            InstrumentChooserView {
+                anchors.fill: parent
+                model: instrumentWindowItem.model
+            }
+            Connections {
+                target: app.choosers
+                function onWindowChooserClosed() { instrumentWindowItem.close() }
+            }
+            onClosing: {
+                app.instrumentWindowClosed()
+                root.instrumentWindow = null
+                destroy()
+            }
+        }
+    }
+    Component {
+        id: virtualGuitarWindowComponent
+        VirtualGuitarWindow {
+            onClosing: {
+                app.virtualGuitar.windowClosed()
+                root.virtualGuitarWindow = null
+                destroy()
+            }
+        }
+    }
+
+    // A chooser over the screen, its view scrolled when the window is smaller than it.
+    component ChooserPopover: ScreenPopover {
+        id: chooserPopover
+        property Component view
+        property real viewWidth: 480
+        property real viewHeight: 640
+        width: Math.min(root.width - 40, viewWidth + 24)
+        height: Math.min(root.height - 40, viewHeight + 76)
+        Flickable {
+            anchors.fill: parent
+            clip: true
+            contentWidth: width
+            contentHeight: chooserLoader.height
+            Loader {
+                id: chooserLoader
+                width: parent.width
+                height: Math.max(chooserPopover.viewHeight, chooserPopover.height - 76)
+                active: chooserPopover.visible && chooserPopover.view !== null
+                sourceComponent: chooserPopover.view
+            }
+        }
+    }
 
     menuBar: MenuBar {
         id: menuBar
@@ -118,6 +200,8 @@ ApplicationWindow {
             Action { text: qsTr("&Tuner"); shortcut: "Ctrl+Shift+T"; onTriggered: app.runCommand("tuner") }
             Action { text: qsTr("&Metronome"); shortcut: "Ctrl+Shift+M"; onTriggered: app.runCommand("metronome") }
             Action { text: qsTr("&Fretlight Guitar…"); shortcut: "Ctrl+Shift+L"; onTriggered: app.runCommand("fretlight") }
+            Action { text: qsTr("&Instrument Selection"); shortcut: "Ctrl+Shift+I"; onTriggered: app.runCommand("instruments") }
+            Action { text: qsTr("&Virtual Guitar"); shortcut: "Ctrl+Shift+G"; onTriggered: app.runCommand("virtualGuitar") }
             Action { text: qsTr("&Dark Colours"); shortcut: "Ctrl+Shift+D"; checkable: true; checked: app.dark; onTriggered: app.runCommand("dark") }
             MenuSeparator {}
             Action { text: qsTr("Doveded &Help"); shortcut: "F1"; onTriggered: app.runCommand("help") }
@@ -474,5 +558,64 @@ ApplicationWindow {
             active: helpPopover.visible
             sourceComponent: HelpView { model: app.help }
         }
+    }
+
+    // The choosers of the screen in front.
+    ChooserPopover {
+        id: instrumentChooserPopover
+        objectName: "instrumentChooserPopover"
+        name: "InstrumentChooser"
+        // The instrument choice window shows it instead.
+        showing: app.choosers !== null && app.screen.showingInstrumentChooser && !app.instrumentWindowShowing
+        title: qsTr("Instrument Selection")
+        viewWidth: 560
+        viewHeight: 720
+        onAboutToShow: app.choosers.prepareInstrumentChooser(app.screen.instrumentChooserSlot)
+        view: InstrumentChooserView { model: app.choosers.instrumentChooser }
+    }
+    ChooserPopover {
+        id: stringTunerPopover
+        objectName: "stringTunerPopover"
+        name: "StringTuner"
+        showing: app.choosers !== null && app.screen.showingStringTuner
+        title: qsTr("String Tuning")
+        viewWidth: 440
+        viewHeight: 700
+        onAboutToShow: app.choosers.prepareStringTuner(1)
+        view: StringTunerView { model: app.choosers.stringTuner }
+    }
+    ChooserPopover {
+        id: instrumentListPopover
+        objectName: "instrumentListPopover"
+        name: "InstrumentList"
+        showing: app.choosers !== null && app.screen.showingInstrumentList
+        title: qsTr("Instruments")
+        viewWidth: 460
+        viewHeight: 640
+        onAboutToShow: app.choosers.prepareInstrumentList()
+        view: InstrumentListView { model: app.choosers.instrumentList }
+    }
+    ChooserPopover {
+        id: scaleTablePopover
+        objectName: "scaleTablePopover"
+        name: "ScaleTable"
+        showing: app.choosers !== null && app.screen.showingScaleTable
+        title: qsTr("Scale Table")
+        viewWidth: 820
+        viewHeight: 720
+        onAboutToShow: app.choosers.prepareScaleTable()
+        view: ScaleTableView { model: app.choosers.scaleTable }
+    }
+    // The key chooser is the frame's: no screen flag of its own.
+    ChooserPopover {
+        id: keyChooserPopover
+        objectName: "keyChooserPopover"
+        name: "KeyChooser"
+        showing: app.choosers !== null && app.choosers.keyChooserShowing
+        title: qsTr("Key")
+        viewWidth: 420
+        viewHeight: 300
+        onClosed: if (app.choosers) app.choosers.keyChooserClosed()
+        view: KeyChooserView { model: app.choosers.keyChooser }
     }
 }

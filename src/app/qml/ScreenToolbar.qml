@@ -86,6 +86,12 @@ Rectangle {
             }
         }
         BarButton {
+            objectName: "toolbarKey"
+            visible: app.choosers !== null
+            text: qsTr("Key")
+            onClicked: app.choosers.openKeyChooser()
+        }
+        BarButton {
             objectName: "toolbarTuner"
             text: qsTr("Tuner")
             highlighted: root.ready && root.model.tunerHighlighted
