@@ -476,14 +476,16 @@ void FretboardView::showFingerPositions(const std::optional<Chord>& fingering) {
 }
 
 void FretboardView::resetOrigin() {
-    int lowest = 0;
+    // The lowest position the chord plays, its open strings included, so that a chord that
+    // rings open strings keeps the nut (or the capo) in sight.
+    std::optional<int> lowest;
     for (int s = 0; s < strings_; ++s) {
         const int note = selectedNotes_[static_cast<std::size_t>(s)];
         if (note < 0) continue;
         const int fret = note - openNoteForString(s);
-        if (fret > 0 && (lowest == 0 || fret < lowest)) lowest = fret;
+        if (fret >= 0 && (!lowest || fret < *lowest)) lowest = fret;
     }
-    originFret_ = lowest;
+    originFret_ = lowest.value_or(0);
     changed();
 }
 

@@ -105,6 +105,24 @@ TEST(FretboardMarks, ABanjoFingeringBelowTheShortStringsNutMarksNothingThere) {
     }
 }
 
+// The board scrolls to the lowest position a chord plays: open strings keep the nut in sight.
+TEST(FretboardMarks, TheOriginIsTheChordsLowestPlayedPositionOpenStringsIncluded) {
+    struct Case {
+        std::vector<int> frets;
+        int capo;
+        int origin;
+    };
+    for (const Case& c : {Case{{0, 2, 2, 0, 0, 3}, 0, 0}, Case{{-99, 5, 7, 7, 6, 5}, 0, 5},
+                          Case{{-99, -99, 9, 9, 10, 12}, 0, 9}, Case{{3, 5, 5, 3, 3, 6}, 3, 3},
+                          Case{{-99, -99, -99, -99, -99, -99}, 0, 0}}) {
+        FretboardRig rig;
+        rig.frame.hub.setCapoPosition(static_cast<std::int8_t>(c.capo));
+        rig.view.showNotePositions(std::optional(fingering(rig, c.frets)));
+        rig.view.resetOrigin();
+        EXPECT_EQ(rig.view.originFret(), c.origin) << c.frets[1] << " capo " << c.capo;
+    }
+}
+
 TEST(FretboardModes, BlankModesShowNoTitleAndTheGeneralModeNamesEveryPosition) {
     FretboardRig rig;
     rig.view.setClearFretboardMode(3);
