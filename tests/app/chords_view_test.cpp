@@ -337,6 +337,25 @@ TEST_F(ChordsViewTest, FingeringRowsCarryTheirDiagramsBarreAndMarks) {
     QQuickItem* drawn = item(diagram.c_str());
     ASSERT_NE(drawn, nullptr);
     step("c_major_open_shape");
+    window_->resize(900, 620);
+    view_->setSize(QSizeF(900, 620));
+    step("c_major_small_window");
+    // A smaller window still shows every control whole, none over another.
+    std::vector<std::pair<std::string, QRectF>> boxes;
+    for (const char* control :
+         {"keyWheel", "chordTypeWheel", "fingeringWheel", "previousFingering", "nextFingering",
+          "majorButton", "minorButton", "detectiveButton", "transposerButton", "detectorText",
+          "playChordButton", "chordsBoardFrame"}) {
+        QQuickItem* c = item(control);
+        ASSERT_NE(c, nullptr) << control;
+        const QRectF box = c->mapRectToScene(QRectF(0, 0, c->width(), c->height()));
+        EXPECT_TRUE(QRectF(0, 0, 900, 620).contains(box))
+            << control << " at " << box.x() << "," << box.y() << " " << box.width() << "x"
+            << box.height();
+        for (const auto& [other, otherBox] : boxes)
+            EXPECT_FALSE(box.intersects(otherBox)) << control << " over " << other;
+        boxes.emplace_back(control, box);
+    }
 }
 
 TEST_F(ChordsViewTest, TheViewKeepsDrawingWhileASearchWaitsOnTheChordQueue) {

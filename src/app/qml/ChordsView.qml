@@ -93,18 +93,20 @@ Rectangle {
                 objectName: "chordSelectionPanel"
                 title: root.model ? root.model.selectionTitle : ""
                 Layout.fillHeight: true
-                Layout.preferredWidth: 560
+                Layout.preferredWidth: 600
+                Layout.minimumWidth: 420
                 Layout.fillWidth: true
 
-                Item {
+                RowLayout {
                     width: parent.width
                     height: 190
+                    spacing: 8
 
                     PickerWheel {
                         id: keyWheel
                         objectName: "keyWheel"
-                        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
-                        width: 78
+                        Layout.fillHeight: true
+                        Layout.preferredWidth: 64
                         rowHeight: 36
                         enabled: root.ready
                         model: root.model ? root.model.keyNames : []
@@ -114,8 +116,11 @@ Rectangle {
                     PickerWheel {
                         id: typeWheel
                         objectName: "chordTypeWheel"
-                        anchors { left: keyWheel.right; leftMargin: 8; top: parent.top; bottom: parent.bottom }
-                        width: Math.max(130, parent.width - keyWheel.width - fingeringWheel.width - steps.width - 24)
+                        Layout.fillHeight: true
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 120
+                        Layout.preferredWidth: 160
+                        Layout.maximumWidth: 200
                         rowHeight: 36
                         enabled: root.ready
                         model: root.model ? root.model.chordTypeNames : []
@@ -125,8 +130,10 @@ Rectangle {
                     ChordsFingeringWheel {
                         id: fingeringWheel
                         objectName: "fingeringWheel"
-                        anchors { left: typeWheel.right; leftMargin: 8; top: parent.top; bottom: parent.bottom }
-                        width: Math.min(300, Math.max(220, parent.width * 0.5))
+                        Layout.fillHeight: true
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 140
+                        Layout.preferredWidth: 290
                         enabled: root.ready
                         namesOnly: root.piano
                         fingerings: root.model ? root.model.fingerings : []
@@ -136,26 +143,26 @@ Rectangle {
                     // Step through the fingerings; past either end comes the other.
                     Column {
                         id: steps
-                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                        Layout.alignment: Qt.AlignVCenter
                         spacing: 8
                         GlowButton {
                             objectName: "previousFingering"
                             text: "\u25b2"
-                            implicitWidth: 52
+                            implicitWidth: 48
                             enabled: root.ready && root.model.fingeringCount > 0
                             onClicked: root.model.previousFingering()
                         }
                         GlowButton {
                             objectName: "firstFingering"
                             text: "1"
-                            implicitWidth: 52
+                            implicitWidth: 48
                             enabled: root.ready && root.model.fingeringCount > 0
                             onClicked: root.model.firstFingering()
                         }
                         GlowButton {
                             objectName: "nextFingering"
                             text: "\u25bc"
-                            implicitWidth: 52
+                            implicitWidth: 48
                             enabled: root.ready && root.model.fingeringCount > 0
                             onClicked: root.model.nextFingering()
                         }
@@ -174,6 +181,9 @@ Rectangle {
                 title: root.model ? root.model.optionsTitle : ""
                 Layout.fillHeight: true
                 Layout.preferredWidth: 250
+                Layout.minimumWidth: 190
+                Layout.maximumWidth: 260
+                Layout.fillWidth: true
 
                 GridLayout {
                     width: parent.width
@@ -224,6 +234,7 @@ Rectangle {
                 title: root.model ? root.model.playingTitle : ""
                 Layout.fillHeight: true
                 Layout.preferredWidth: 330
+                Layout.minimumWidth: 200
                 Layout.fillWidth: true
 
                 // The display: what is played (or named), and its notes.
