@@ -45,11 +45,9 @@ class ChordsViewTest : public ::testing::Test {
         hub.setCurrentKey("C");
         hub.setChordType("Major");
         screen_ = std::make_unique<ChordsScreen>(hub, harness_->frame());
-        auto& root = harness_->frame().root();
-        root.buildTabList();
-        root.changeRootViewControllerTo(ChordsViewController::kIdentifier);
-        ASSERT_NE(screen_->chordsController(), nullptr) << "the root made the presenter";
 
+        // The view comes first, as in the program: it shows an empty screen until the root
+        // makes the presenter.
         auto& engine = harness_->engine();
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/ChordsView.qml")));
@@ -63,6 +61,12 @@ class ChordsViewTest : public ::testing::Test {
         view_->setSize(QSizeF(1240, 800));
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        EXPECT_FALSE(screen_->ready());
+        testing::spin(100ms);
+        auto& root = harness_->frame().root();
+        root.buildTabList();
+        root.changeRootViewControllerTo(ChordsViewController::kIdentifier);
+        ASSERT_NE(screen_->chordsController(), nullptr) << "the root made the presenter";
         ASSERT_TRUE(settled());
     }
 
