@@ -223,6 +223,31 @@ TEST_F(ChordsViewTest, AUserPicksAChordStepsThroughItsFingeringsAndHearsEachOnEv
     }
 }
 
+// A slow drag of the key wheel by about a row: the key it comes to rest on is the hub's key,
+// and the chord is searched again for it.
+TEST_F(ChordsViewTest, TurningTheKeyWheelByHandChoosesTheKeyItStopsOn) {
+    QQuickItem* wheel = item("keyWheel");
+    ASSERT_NE(wheel, nullptr);
+    const QString before = wheel->property("currentValue").toString();
+    ASSERT_EQ(before, "C");
+    // From the row under the band (the band itself is a button: it chooses again).
+    const QPointF centre = wheel->mapToScene(QPointF(wheel->width() / 2, wheel->height() / 2 + 56));
+    QTest::mousePress(window_.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    for (int dy = 0; dy <= 40; dy += 4) {
+        QTest::mouseMove(window_.get(), (centre + QPointF(0, -dy)).toPoint(), 30);
+        testing::spin(30ms);
+    }
+    testing::spin(200ms);  // rest before letting go, so the wheel does not fling
+    QTest::mouseRelease(window_.get(), Qt::LeftButton, Qt::NoModifier,
+                        (centre + QPointF(0, -40)).toPoint());
+    ASSERT_TRUE(waitUntil([&] { return screen_->currentKey() != before; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(screen_->currentKey(), wheel->property("currentValue").toString());
+    EXPECT_EQ(screen_->keyIndex(), wheel->property("currentIndex").toInt());
+    EXPECT_TRUE(screen_->detectorText().startsWith(screen_->currentKey() + " Major"));
+    step("key_wheel_turned");
+}
+
 TEST_F(ChordsViewTest, TheDetectiveNamesTappedStringsAndHandsTheChordToTheWheels) {
     turn("chordTypeWheel", "Minor");
     ASSERT_TRUE(settled());
