@@ -183,6 +183,12 @@ TEST_F(ChordsViewTest, AUserPicksAChordStepsThroughItsFingeringsAndHearsEachOnEv
     turn("keyWheel", "E");
     ASSERT_TRUE(settled());
     EXPECT_EQ(screen_->currentKey(), "E");
+    // The wheels follow the model without asking for the chord again when they come to rest.
+    int updates = 0, selections = 0;
+    hub().notifications().addObserver(&updates, "UpdateChordValues",
+                                      [&](const Notification&) { ++updates; });
+    hub().notifications().addObserver(&selections, "ChordSelected",
+                                      [&](const Notification&) { ++selections; });
     expectChordHeard([&] { click("minorButton"); }, kEMinor, "E minor");
     EXPECT_EQ(screen_->currentChordType(), "Minor");
     EXPECT_EQ(item("keyWheel")->property("currentValue").toString(), "E");
@@ -202,6 +208,10 @@ TEST_F(ChordsViewTest, AUserPicksAChordStepsThroughItsFingeringsAndHearsEachOnEv
         EXPECT_EQ(item("fingeringTumbler")->property("currentIndex").toInt(), i);
         step("e_minor_fingering_" + std::to_string(i + 1));
     }
+    hub().notifications().removeObserver(&updates);
+    hub().notifications().removeObserver(&selections);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(selections, 3);
     // A tap on the wheel's band plays the chosen fingering again.
     expectChordHeard([&] { click("fingeringBand"); }, kEMinor, "reselected");
     EXPECT_EQ(screen_->fingeringIndex(), 3);
