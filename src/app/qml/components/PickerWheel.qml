@@ -33,11 +33,14 @@ Item {
         onMovingChanged: if (!moving) root.moved(currentIndex)
         background: Item {}
         delegate: Text {
+            // The wheel's attached values exist only once the row is in the wheel: a row made
+            // ahead of time (the window's incubator) has no parent yet.
+            readonly property real displacement: parent ? Tumbler.displacement : 0
             text: modelData
-            color: Tumbler.displacement === 0 ? Theme.text : Theme.subtleText
-            opacity: 1.0 - Math.abs(Tumbler.displacement) / (root.visibleItemCount / 2 + 0.5)
+            color: displacement === 0 ? Theme.text : Theme.subtleText
+            opacity: 1.0 - Math.abs(displacement) / (root.visibleItemCount / 2 + 0.5)
             font.pixelSize: 17
-            font.bold: Tumbler.displacement === 0
+            font.bold: displacement === 0
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
