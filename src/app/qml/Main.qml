@@ -9,8 +9,9 @@ import "components"
 // Closing it ends the program.
 ApplicationWindow {
     id: root
-    width: 1024
-    height: 720
+    // Room for the toolbar and a feature screen at their natural size.
+    width: 1280
+    height: 880
     minimumWidth: 640
     minimumHeight: 480
     visible: true
@@ -331,11 +332,13 @@ ApplicationWindow {
             // Each screen's view comes with its model; a screen without one shows the toolbar only.
             readonly property var viewModel: screenName === "Chords" ? app.chords : null
             readonly property string viewSource: screenName === "Chords" && app.chords ? "ChordsView.qml" : ""
-            onViewSourceChanged: {
+            // Made at its final size: wheels laid out at no size first would be laid out twice.
+            function load() {
                 if (viewSource === "") setSource("")
-                else setSource(viewSource, { model: viewModel })
+                else setSource(viewSource, { model: viewModel, width: width, height: height })
             }
-            Component.onCompleted: if (viewSource !== "") setSource(viewSource, { model: viewModel })
+            onViewSourceChanged: load()
+            Component.onCompleted: if (viewSource !== "") load()
         }
 
         Column {

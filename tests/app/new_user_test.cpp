@@ -1,0 +1,366 @@
+// A new user's first session, end to end: the application as the program builds it (its screens,
+// choosers and windows over a fresh hub on temporary folders), offscreen, driven by clicks.
+// Every step must pass without a Qt warning and is saved as a screenshot; every chord played is
+// rendered through the hub's note player and must sound the notes shown.
+#include <QtQml/qqmlextensionplugin.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <set>
+
+#include "../sound/sound_test_support.h"
+#include "app/chords_screen.h"
+#include "app/screen_base.h"
+#include "app/screen_choosers.h"
+#include "app/screen_set.h"
+#include "app/vguitar/virtual_guitar_screen.h"
+#include "chords/chords_view_controller.h"
+#include "fretboard/fretboard_view.h"
+#include "fretboard_qt/fretboard_adapter.h"
+#include "instrument/chord.h"
+#include "metronome/metronome_model.h"
+#include "quick_test_support.h"
+#include "sound/doveded_audio_player.h"
+#include "sound/sound_bank_player.h"
+#include "store/doveded_shared_data.h"
+
+Q_IMPORT_QML_PLUGIN(Doveded_FretboardPlugin)
+
+namespace doveded {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::Contains;
+using testing::findItem;
+using testing::waitUntil;
+
+const std::set<int> kEMinor{4, 7, 11};
+
+class NewUserTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testing::quickApplication();
+        testing::takeQtWarnings();
+        harness_ = std::make_unique<testing::AppHarness>(nullptr, std::vector<std::string>{},
+                                                         /*programScreens=*/true);
+        main_ = harness_->loadMain();
+        ASSERT_NE(main_, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_));
+        ASSERT_TRUE(settled());
+    }
+
+    void TearDown() override {
+        harness_.reset();
+        const QStringList warnings = testing::takeQtWarnings();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    }
+
+    DovededSharedData& hub() { return harness_->hub(); }
+    ChordsScreen& chords() { return harness_->screens().chords(); }
+    ChordsViewController& presenter() { return *chords().chordsController(); }
+    ScreenBase& screen() { return harness_->app().screenBase(); }
+    QQuickItem* item(const char* name) { return findItem(main_, QString::fromLatin1(name)); }
+    void click(const char* name) {
+        QQuickItem* target = item(name);
+        ASSERT_NE(target, nullptr) << name;
+        testing::click(main_, target);
+    }
+    bool lit(const char* button) {
+        QQuickItem* b = item(button);
+        return b && b->property("highlighted").toBool();
+    }
+    bool shown(const char* popover) {
+        auto* p = main_->findChild<QObject*>(QString::fromLatin1(popover));
+        return p && p->property("visible").toBool();
+    }
+    // Waits for the popover and its opening; its items are then where a touch lands.
+    void waitShown(const char* popover) {
+        ASSERT_TRUE(waitUntil([&] { return shown(popover); })) << popover;
+        testing::spin(250ms);
+    }
+    void closePopover(const char* popover) {
+        auto* p = main_->findChild<QObject*>(QString::fromLatin1(popover));
+        ASSERT_NE(p, nullptr) << popover;
+        auto* content = qvariant_cast<QQuickItem*>(p->property("contentItem"));
+        std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* at) -> QQuickItem* {
+            if (at->objectName() == "popoverClose") return at;
+            for (auto* child : at->childItems())
+                if (auto* found = find(child)) return found;
+            return nullptr;
+        };
+        QQuickItem* close = content ? find(content) : nullptr;
+        ASSERT_NE(close, nullptr) << popover;
+        testing::click(main_, close);
+        EXPECT_TRUE(waitUntil([&] { return !shown(popover); })) << popover;
+    }
+
+    // The search is done and its fingering sounded (30 ms a string).
+    bool settled() {
+        const bool done = waitUntil([&] { return !chords().searching(); });
+        testing::spin(400ms);
+        return done;
+    }
+
+    // No Qt warning so far, and what the window shows saved for review.
+    void step(const std::string& name) {
+        testing::spin(150ms);
+        const QStringList warnings = testing::takeQtWarnings();
+        EXPECT_TRUE(warnings.isEmpty()) << name << ": " << warnings.join('\n').toStdString();
+        testing::screenshot(main_, "new_user_" + name);
+    }
+
+    void turn(const char* wheel, const QString& entry) {
+        QQuickItem* w = item(wheel);
+        ASSERT_NE(w, nullptr) << wheel;
+        const QStringList entries = w->property("model").toStringList();
+        const int index = static_cast<int>(entries.indexOf(entry));
+        ASSERT_GE(index, 0) << entry.toStdString();
+        w->setProperty("currentIndex", index);
+        QMetaObject::invokeMethod(w, "moved", Q_ARG(int, index));
+    }
+
+    std::shared_ptr<DovededAudioPlayer> player() {
+        return harness_->frame().players().playerFor(
+            hub().instrumentCatalogue().effectiveSoundIdentifier(hub().currentInstrument()));
+    }
+
+    // The notes the shown fingering sounds, from the board's own strings (tuning included).
+    std::vector<int> shownChordNotes() {
+        const auto chord = presenter().chordValueArrayForRow(hub().currentlySelectedChord());
+        std::vector<int> notes;
+        if (!chord) return notes;
+        auto& board = chords().fretboardView();
+        for (int s = 0; s < chord->count(); ++s) {
+            const int fret = chord->noteAtIndex(s);
+            if (fret >= 0) notes.push_back(board.openNoteForString(s) + fret);
+        }
+        return notes;
+    }
+
+    // Silence, then the action; what the player of the instrument then in use renders must
+    // hold every note of the fingering shown, each clearly above the semitone beside it, and
+    // those notes must be the chord's.
+    void expectChordHeard(const std::function<void()>& action, const std::set<int>& pitchClasses,
+                          const std::string& what) {
+        SCOPED_TRACE(what);
+        {
+            auto before = player();
+            before->stopAllNotes();
+            before->player().allNotesOff();
+            before->player().renderMono(testing::kRate);
+        }
+        action();
+        ASSERT_TRUE(settled());
+        auto p = player();
+        const std::vector<int> notes = shownChordNotes();
+        ASSERT_GE(notes.size(), 2u);
+        std::set<int> sounding;
+        for (const auto& [note, start] : p->player().playingNotes()) sounding.insert(note);
+        for (int note : notes) {
+            EXPECT_THAT(pitchClasses, Contains(note % 12)) << "note " << note;
+            EXPECT_THAT(sounding, Contains(note)) << "note " << note;
+        }
+        const auto samples = p->player().renderMono(static_cast<std::size_t>(testing::kRate * 2));
+        const std::size_t from = 2205, count = 65536;
+        auto level = [&](int note) {
+            return testing::levelAt(samples, from, count, testing::frequencyOf(note));
+        };
+        for (int note : notes) {
+            const int beside = pitchClasses.count((note + 1) % 12) ? note - 1 : note + 1;
+            EXPECT_GT(level(note), 3 * level(beside)) << "note " << note;
+        }
+    }
+
+    // Through the instrument chooser over the screen: the arrows to the instrument, then OK.
+    void chooseInstrument(const QString& name) {
+        click("toolbarInstrument");
+        waitShown("instrumentChooserPopover");
+        EXPECT_TRUE(lit("toolbarInstrument"));
+        auto* chooser = harness_->screens().choosers().instrumentChooser();
+        ASSERT_NE(chooser, nullptr);
+        for (int i = 0; i < 30 && chooser->property("instrument").toString() != name; ++i)
+            click("instrumentNext");
+        ASSERT_EQ(chooser->property("instrument").toString(), name);
+        step("chooser_" + name.toStdString());
+        click("chooserOk");
+        EXPECT_TRUE(waitUntil([&] { return !shown("instrumentChooserPopover"); }));
+        EXPECT_FALSE(lit("toolbarInstrument"));
+    }
+
+    std::unique_ptr<testing::AppHarness> harness_;
+    QQuickWindow* main_ = nullptr;
+};
+
+TEST_F(NewUserTest, FirstSessionChordsInstrumentsCapoTuningAndTools) {
+    // The window opens on the Chords screen under the toolbar.
+    EXPECT_EQ(harness_->app().screens(), QStringList{"Chords"});
+    EXPECT_EQ(main_->title(), "Doveded-Chords");
+    ASSERT_TRUE(chords().ready());
+    ASSERT_NE(item("keyWheel"), nullptr) << "the Chords view is shown";
+    EXPECT_TRUE(item("screenToolbar")->isVisible());
+    EXPECT_EQ(item("toolbarInstrument")->property("text").toString().toStdString(),
+              hub().currentInstrument());
+    step("01_chords");
+
+    // E, then Minor.
+    turn("keyWheel", "E");
+    ASSERT_TRUE(settled());
+    expectChordHeard([&] { click("minorButton"); }, kEMinor, "E minor");
+    EXPECT_EQ(item("detectorText")->property("text").toString(), "E Minor");
+    step("02_e_minor");
+
+    // Three fingerings on, each heard.
+    ASSERT_GT(chords().fingeringCount(), 3);
+    for (int i = 1; i <= 3; ++i) {
+        expectChordHeard([&] { click("nextFingering"); }, kEMinor,
+                         "fingering " + std::to_string(i + 1));
+        EXPECT_EQ(chords().fingeringIndex(), i);
+        step("03_fingering_" + std::to_string(i + 1));
+    }
+
+    // The detective names three tapped strings: an A major triad at the nut.
+    click("detectiveButton");
+    ASSERT_TRUE(chords().detectiveOn());
+    QQuickItem* neck = item("fretboardFlickable");
+    ASSERT_NE(neck, nullptr);
+    neck->setProperty("contentX", 0);
+    testing::spin(300ms);
+    for (const auto& [string, fret] : {std::pair{1, 0}, std::pair{2, 2}, std::pair{4, 2}}) {
+        const QString name = QStringLiteral("note_%1_%2").arg(string).arg(fret);
+        click(name.toLatin1().constData());
+        testing::spin(100ms);
+    }
+    EXPECT_THAT(chords().detectorText().toStdString(), ::testing::HasSubstr("A"));
+    EXPECT_THAT(chords().detectorText().toStdString(), ::testing::HasSubstr("Major"));
+    step("04_detective");
+    click("detectiveButton");
+    ASSERT_TRUE(settled());
+    // The detective handed its chord to the wheels; back to E minor.
+    turn("keyWheel", "E");
+    ASSERT_TRUE(settled());
+    click("minorButton");
+    ASSERT_TRUE(settled());
+
+    // A ukulele, a bass and the piano through the chooser, each sounding E minor.
+    for (const char* instrument : {"Ukulele", "Bass Guitar", "Piano"}) {
+        expectChordHeard([&] { chooseInstrument(QString::fromLatin1(instrument)); }, kEMinor,
+                         instrument);
+        EXPECT_EQ(hub().currentInstrument(), instrument);
+        EXPECT_EQ(hub().settings().currentInstrument(), instrument);
+        EXPECT_EQ(item("toolbarInstrument")->property("text").toString(),
+                  QString::fromLatin1(instrument));
+        step(std::string("05_") + instrument);
+    }
+    EXPECT_FALSE(item("toolbarCapo")->isEnabled()) << "a piano takes no capo";
+    EXPECT_FALSE(item("toolbarTuning")->isEnabled());
+
+    // Back to a guitar, and a capo dragged to the third fret.
+    chooseInstrument("Electric Guitar");
+    ASSERT_TRUE(settled());
+    click("toolbarCapo");
+    EXPECT_TRUE(lit("toolbarCapo"));
+    auto& adapter = chords().fretboardAdapter();
+    double x = 0;
+    while (x < 4000 && adapter.capoFretForPoint(x) < 3) x += 2;
+    ASSERT_EQ(adapter.capoFretForPoint(x), 3);
+    expectChordHeard([&] { adapter.releaseCapo(x); }, kEMinor, "capo 3");
+    EXPECT_EQ(hub().capoPosition(), 3);
+    EXPECT_EQ(hub().settings().capoPosition(), 3);
+    step("06_capo_3");
+
+    // The low string two semitones down with the string tuner.
+    const int lowOpen = chords().fretboardView().openNoteForString(0);
+    click("toolbarTuning");
+    waitShown("stringTunerPopover");
+    EXPECT_TRUE(lit("toolbarTuning"));
+    click("lower_0");
+    click("lower_0");
+    EXPECT_EQ(item("lower_0")->property("text").toString(), "-2");
+    step("07_string_tuner");
+    expectChordHeard([&] { click("tunerOk"); }, kEMinor, "retuned");
+    EXPECT_TRUE(waitUntil([&] { return !shown("stringTunerPopover"); }));
+    EXPECT_EQ(chords().fretboardView().openNoteForString(0), lowOpen - 2);
+    EXPECT_TRUE(hub().alternateTuning());
+    ASSERT_TRUE(hub().settings().alternateTuning());
+    EXPECT_EQ(hub().settings().alternateTuning()->at(0), -2);
+    EXPECT_TRUE(lit("toolbarTuning")) << "the tuning button stays lit while retuned";
+    step("08_retuned");
+
+    // The tuner listens while shown, then lets the microphone go.
+    click("toolbarTuner");
+    waitShown("tunerPopover");
+    EXPECT_TRUE(lit("toolbarTuner"));
+    EXPECT_EQ(harness_->audioController().state(), AudioController::State::Capturing);
+    step("09_tuner");
+    closePopover("tunerPopover");
+    EXPECT_FALSE(lit("toolbarTuner"));
+    EXPECT_TRUE(waitUntil(
+        [&] { return harness_->audioController().state() == AudioController::State::Stopped; }));
+
+    // The metronome plays, and stops with its close button.
+    click("toolbarMetronome");
+    waitShown("metronomePopover");
+    click("playButton");
+    EXPECT_TRUE(hub().metronomeModel().playing());
+    step("10_metronome");
+    click("closeButton");
+    EXPECT_TRUE(waitUntil([&] { return !shown("metronomePopover"); }));
+    EXPECT_FALSE(hub().metronomeModel().playing());
+    EXPECT_FALSE(lit("toolbarMetronome"));
+    step("11_done");
+}
+
+TEST_F(NewUserTest, TheMenuOpensTheVirtualGuitarAndTheInstrumentWindowOneAtATime) {
+    click("hamburger");
+    QQuickItem* extras = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (extras = item("menuSection_Extras")) != nullptr; }));
+    testing::click(main_, extras);
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (row = item("menuRow_Virtual Guitar")) != nullptr; }));
+    testing::spin(300ms);
+    testing::click(main_, row);
+    QQuickWindow* guitar = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (guitar = testing::windowTitled("Virtual Guitar")) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(guitar));
+    auto& virtualGuitar = harness_->screens().virtualGuitar();
+    EXPECT_TRUE(virtualGuitar.showing());
+    // The chord on the board reaches the guitar's lights through the program's own link.
+    EXPECT_TRUE(waitUntil([&] { return virtualGuitar.litCount() > 0; }, 15s))
+        << virtualGuitar.statusLine().toStdString();
+    testing::screenshot(guitar, "new_user_virtual_guitar");
+    EXPECT_TRUE(harness_->app().runCommand("virtualGuitar"));
+    testing::spin(100ms);
+    int guitars = 0;
+    for (auto* w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && w->title() == "Virtual Guitar") ++guitars;
+    EXPECT_EQ(guitars, 1);
+    guitar->close();
+    EXPECT_TRUE(waitUntil([&] { return !virtualGuitar.showing(); }));
+
+    // The instrument choice window: one at a time, its OK makes the choice current.
+    EXPECT_TRUE(harness_->app().runCommand("instruments"));
+    QQuickWindow* choice = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (choice = testing::windowTitled("Instrument Selection")) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(choice));
+    EXPECT_TRUE(harness_->app().instrumentWindowShowing());
+    EXPECT_TRUE(harness_->frame().app().instrumentSelectionShowing());
+    screen().showInstrumentChooser(1);
+    testing::spin(300ms);
+    EXPECT_FALSE(shown("instrumentChooserPopover")) << "the window shows the chooser instead";
+    auto* chooser = harness_->screens().choosers().windowChooser();
+    for (int i = 0; i < 30 && chooser->property("instrument").toString() != "Mandolin"; ++i)
+        testing::click(choice, findItem(choice, "instrumentNext"));
+    ASSERT_EQ(chooser->property("instrument").toString(), "Mandolin");
+    testing::screenshot(choice, "new_user_instrument_window");
+    testing::click(choice, findItem(choice, "chooserOk"));
+    EXPECT_TRUE(waitUntil([&] { return !harness_->app().instrumentWindowShowing(); }));
+    EXPECT_EQ(hub().currentInstrument(), "Mandolin");
+    EXPECT_FALSE(harness_->frame().app().instrumentSelectionShowing());
+    EXPECT_TRUE(settled());
+}
+
+}  // namespace
+}  // namespace doveded
