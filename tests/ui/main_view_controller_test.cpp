@@ -387,8 +387,8 @@ TEST_F(ScreenTest, AChosenInstrumentBecomesCurrentByCallOrNotification) {
     EXPECT_FALSE(screen.chordDetectorOn());
 
     // The second fretboard's choice only goes to the settings' second instrument.
-    frame.platform.notifications().post("selectedNewInstrument",
-                                        std::any(InstrumentChoice{"Bass Guitar", &frame.fretboard2}));
+    frame.platform.notifications().post(
+        "selectedNewInstrument", std::any(InstrumentChoice{"Bass Guitar", &frame.fretboard2}));
     EXPECT_EQ(frame.hub.settings().currentInstrument2(), "Bass Guitar");
     EXPECT_EQ(frame.hub.currentInstrument(), "Ukulele");
     // A notification without a choice changes nothing.
