@@ -362,5 +362,39 @@ TEST_F(NewUserTest, TheMenuOpensTheVirtualGuitarAndTheInstrumentWindowOneAtATime
     EXPECT_TRUE(settled());
 }
 
+// The visible-instrument list and the scale table open from the toolbar, lit while shown, and
+// close with their own buttons; the key chooser's key becomes the screen's.
+TEST_F(NewUserTest, TheChoosersOpenFromTheToolbarAndAnswerTheScreen) {
+    struct Case {
+        const char* button;
+        const char* popover;
+        const char* close;
+    };
+    for (const Case& c : {Case{"toolbarInstrumentList", "instrumentListPopover", "listCancel"},
+                          Case{"toolbarScaleTable", "scaleTablePopover", "scaleTableClose"}}) {
+        click(c.button);
+        waitShown(c.popover);
+        EXPECT_TRUE(lit(c.button)) << c.button;
+        step(c.popover);
+        click(c.close);
+        EXPECT_TRUE(waitUntil([&] { return !shown(c.popover); })) << c.popover;
+        EXPECT_FALSE(lit(c.button)) << c.button;
+    }
+
+    const std::string before = hub().currentKey();
+    click("toolbarKey");
+    waitShown("keyChooserPopover");
+    click("keyForward");
+    const QString chosen =
+        harness_->screens().choosers().keyChooser()->property("currentName").toString();
+    ASSERT_NE(chosen.toStdString(), before);
+    step("key_chooser");
+    click("keyOk");
+    EXPECT_TRUE(waitUntil([&] { return !shown("keyChooserPopover"); }));
+    EXPECT_EQ(QString::fromStdString(hub().currentKey()), chosen);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(chords().currentKey(), chosen) << "the Chords screen took the key";
+}
+
 }  // namespace
 }  // namespace doveded
