@@ -134,6 +134,9 @@ void ChordsScreen::detach(ChordsViewController* presenter) {
 }
 
 void ChordsScreen::presenterChanged() {
+    // Settings such as the playing hand or the wood reach the board without a report of their
+    // own: the drawn board catches up when they have changed its geometry.
+    if (!(board_->geometry() == adapter_->geometry())) adapter_->refresh();
     QStringList keys, types;
     QVariantList rows;
     if (controller_) {

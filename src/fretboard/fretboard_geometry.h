@@ -19,12 +19,14 @@ struct FretboardGeometry {
         double x = 0;      // where the fret's button area starts
         double width = 0;  // its width; fret 0 is the open-string column before the nut
         double wireX = 0;  // the fret wire at its far end (the nut for fret 0)
+        bool operator==(const Fret&) const = default;
     };
     struct String {
         int string = 0;
         double y = 0;
         double thickness = 1;  // 1 (highest note) to 4 (lowest note)
         int firstFret = 0;     // a banjo's short string starts at its own nut
+        bool operator==(const String&) const = default;
     };
     struct Inlay {
         int fret = 0;
@@ -32,6 +34,7 @@ struct FretboardGeometry {
         double y = 0;       // centre of the dot
         std::string label;  // the fret number
         bool labelShown = false;
+        bool operator==(const Inlay&) const = default;
     };
 
     std::string instrument;
@@ -61,6 +64,8 @@ struct FretboardGeometry {
     std::string dotImage;
     std::string headstockImage;
     std::string bodyImage;
+
+    bool operator==(const FretboardGeometry&) const = default;
 
     // The centre of a fret position.
     double centreX(int fret) const;

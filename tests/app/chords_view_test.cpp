@@ -173,6 +173,14 @@ class ChordsViewTest : public ::testing::Test {
 
 const std::set<int> kEMinor{4, 7, 11};
 
+// The dot a chord diagram draws for a string (a Repeater's items are the diagram's children).
+QQuickItem* findChildDot(QQuickItem* diagram, int string) {
+    const QString name = QStringLiteral("diagramDot_%1").arg(string);
+    for (QQuickItem* child : diagram->childItems())
+        if (child->objectName() == name) return child;
+    return nullptr;
+}
+
 TEST_F(ChordsViewTest, AUserPicksAChordStepsThroughItsFingeringsAndHearsEachOnEveryInstrument) {
     EXPECT_EQ(item("detectorText")->property("text").toString(), "C Major");
     EXPECT_EQ(item("chordSelectionPanel")->property("title").toString(), "CHORD SELECTION");
@@ -376,6 +384,31 @@ TEST_F(ChordsViewTest, FingeringRowsCarryTheirDiagramsBarreAndMarks) {
     QQuickItem* drawn = item(diagram.c_str());
     ASSERT_NE(drawn, nullptr);
     step("c_major_open_shape");
+
+    // Drawn as the player holds the neck: the third fret (C on the A string) lies further from
+    // the nut than the first (C on the B string), to the right, or to the left for a
+    // left-handed player; the lower string lies below.
+    auto dotCentre = [&](int string) {
+        QQuickItem* d = item(diagram.c_str());
+        QQuickItem* dot = d ? findChildDot(d, string) : nullptr;
+        return dot ? d->mapFromItem(dot, QPointF(dot->width() / 2, dot->height() / 2))
+                   : QPointF(-1, -1);
+    };
+    EXPECT_GT(dotCentre(1).x(), dotCentre(4).x());
+    EXPECT_GT(dotCentre(1).y(), dotCentre(4).y());
+    hub().setLeftHandedNess(true);
+    presenter().updateSettings();
+    ASSERT_TRUE(settled());
+    screen_->selectFingering(row);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(screen_->fingerings()[row].toMap().value("mirrorX").toBool());
+    EXPECT_LT(dotCentre(1).x(), dotCentre(4).x());
+    EXPECT_GT(dotCentre(1).y(), dotCentre(4).y());
+    EXPECT_TRUE(screen_->fretboardAdapter().mirrorX()) << "the neck turns too";
+    step("c_major_open_shape_left_handed");
+    hub().setLeftHandedNess(false);
+    presenter().updateSettings();
+    ASSERT_TRUE(settled());
     window_->resize(900, 620);
     view_->setSize(QSizeF(900, 620));
     step("c_major_small_window");

@@ -118,6 +118,7 @@ Item {
         model: root.diagram && root.diagram.dots ? root.diagram.dots : []
         Rectangle {
             required property var modelData
+            objectName: "diagramDot_" + modelData.string
             width: root.dotSize
             height: root.dotSize
             radius: width / 2
