@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <future>
+#include <map>
 #include <set>
 
 #include "../sound/sound_test_support.h"
@@ -311,6 +312,34 @@ TEST_F(ChordsViewTest, CapoTransposerAndRetunedStringReachTheWheelAndTheSound) {
     turn("keyWheel", "E");
     ASSERT_TRUE(settled());
     turn("chordTypeWheel", "Minor");
+    ASSERT_TRUE(settled());
+
+    // Without a capo the option shows chord tones: every E, G and B on the neck is lit, the
+    // E in the root colour, where the fingering alone lit six positions.
+    auto lit = [&] {
+        std::map<std::string, int> looks;
+        const auto& board = screen_->fretboardView();
+        for (const auto& string : board.buttons())
+            for (const auto& b : string) {
+                if (b.hidden || (b.look != ButtonLook::Root && b.look != ButtonLook::Selected))
+                    continue;
+                const int pc = (board.openNoteForString(b.string) + b.fret) % 12;
+                EXPECT_THAT(kEMinor, ::testing::Contains(pc)) << b.string << "/" << b.fret;
+                EXPECT_EQ(b.look == ButtonLook::Root, pc == 4) << b.string << "/" << b.fret;
+                ++looks[b.look == ButtonLook::Root ? "root" : "other"];
+            }
+        return looks;
+    };
+    EXPECT_LE(lit()["root"] + lit()["other"], 6);
+    click("transposerButton");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(item("transposerButton")->property("glow").toString(), "amber");
+    screen_->playChord();
+    ASSERT_TRUE(settled());
+    EXPECT_GE(lit()["root"], 8);
+    EXPECT_GE(lit()["other"], 16);
+    step("chord_tones");
+    click("transposerButton");
     ASSERT_TRUE(settled());
 
     // A capo on fret 3: the option becomes the transposer and the fingerings start there.
