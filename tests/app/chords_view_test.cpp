@@ -459,6 +459,28 @@ TEST_F(ChordsViewTest, FingeringRowsCarryTheirDiagramsBarreAndMarks) {
     }
 }
 
+// A chord with no fingering on the instrument leaves the wheel empty, says so, and offers no
+// steps; the next chord fills it again.
+TEST_F(ChordsViewTest, AnEmptyFingeringWheelSaysSoAndRecovers) {
+    hub().setChordType("No Such Chord");
+    presenter().initiateUpdate();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(screen_->fingeringCount(), 0);
+    EXPECT_EQ(screen_->fingeringIndex(), -1);
+    EXPECT_TRUE(item("noFingerings")->isVisible());
+    EXPECT_FALSE(item("nextFingering")->isEnabled());
+    click("fingeringBand");
+    click("playChordButton");
+    step("no_fingering");
+
+    click("majorButton");
+    ASSERT_TRUE(settled());
+    EXPECT_GT(screen_->fingeringCount(), 0);
+    EXPECT_FALSE(item("noFingerings")->isVisible());
+    EXPECT_TRUE(item("nextFingering")->isEnabled());
+    EXPECT_EQ(item("fingeringTumbler")->property("currentIndex").toInt(), 0);
+}
+
 TEST_F(ChordsViewTest, TheViewKeepsDrawingWhileASearchWaitsOnTheChordQueue) {
     // Every worker of the chord queue held, so the search waits behind them.
     std::promise<void> release;
