@@ -40,16 +40,19 @@ Item {
             id: row
             required property var modelData
             required property int index
+            // The wheel's attached values exist only once the row is in the wheel: a row made
+            // ahead of time (an asynchronous incubator) has no parent yet.
+            readonly property real displacement: parent ? Tumbler.displacement : 0
             width: wheel.width
             height: root.rowHeight
-            opacity: 1.0 - Math.abs(Tumbler.displacement) / (root.visibleItemCount / 2 + 0.6)
+            opacity: 1.0 - Math.abs(displacement) / (root.visibleItemCount / 2 + 0.6)
 
             Text {
                 id: number
                 anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
                 width: 26
                 text: row.modelData.numberText
-                color: row.Tumbler.displacement === 0 ? Theme.text : Theme.subtleText
+                color: row.displacement === 0 ? Theme.text : Theme.subtleText
                 font.pixelSize: 16
                 font.bold: true
                 horizontalAlignment: Text.AlignRight
@@ -59,7 +62,7 @@ Item {
                 visible: root.namesOnly
                 anchors { left: number.right; leftMargin: 12; right: parent.right; verticalCenter: parent.verticalCenter }
                 text: row.modelData.noteNames
-                color: row.Tumbler.displacement === 0 ? Theme.text : Theme.subtleText
+                color: row.displacement === 0 ? Theme.text : Theme.subtleText
                 font.pixelSize: 15
                 font.family: "DejaVu Sans Mono"
                 elide: Text.ElideRight
