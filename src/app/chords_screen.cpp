@@ -1,6 +1,7 @@
 #include "app/chords_screen.h"
 
 #include <QVariantMap>
+#include <algorithm>
 
 #include "chords/chords_view_controller.h"
 #include "fretboard/fretboard_view.h"
