@@ -100,6 +100,7 @@ AppController::AppController(DovededSharedData& hub, Options options, QObject* p
 
 AppController::~AppController() {
     hub_.notifications().removeObserver(this);
+    hub_.holdDisplayTick(this, false);
     hamburger_.reset();
     if (frame_) {
         frame_->menu().removeChangeListener(menuListener_);
@@ -119,9 +120,10 @@ AppController::~AppController() {
 }
 
 void AppController::updateDisplayTick() {
+    // A scale being played holds the timer through its fretboard.
     const bool needed = hub_.metronomeModel().playing() ||
-                        hub_.bluetoothStatus() == "Connected to Fretlight!" || !screens_.isEmpty();
-    hub_.pauseDisplayLink(!needed);
+                        hub_.bluetoothStatus() == "Connected to Fretlight!";
+    hub_.holdDisplayTick(this, needed);
 }
 
 void AppController::setDark(bool dark) {

@@ -137,8 +137,8 @@ class AppController : public QObject {
     // Not owned; they must outlive the views, and be set to none again before they go.
     void setViews(Views views);
 
-    // Lets the hub's display tick run only while something needs it: a running metronome, a
-    // connected guitar, or feature screens (scale playback rides on it). Idle, the program then
+    // Holds the hub's display tick while the frame needs it: a running metronome or a connected
+    // guitar. (A scale being played holds it through its fretboard.) Idle, the program then
     // wakes for nothing.
     void updateDisplayTick();
 

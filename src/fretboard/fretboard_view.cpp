@@ -44,6 +44,7 @@ FretboardView::FretboardView(DovededSharedData& hub, NotePlayerSource* players, 
 
 FretboardView::~FretboardView() {
     *alive_ = false;
+    hub_.holdDisplayTick(this, false);
 }
 
 InstrumentToolsModel* FretboardView::model() const {
@@ -902,9 +903,12 @@ void FretboardView::playSelectedScale(const ScaleLayout& layout, bool reverse) {
     // Taken from the end, so kept in reverse.
     std::reverse(queue.begin(), queue.end());
     (reverse ? playingReverse_ : playing_) = !queue.empty();
+    // The scale steps on the display timer's note ticks.
+    hub_.holdDisplayTick(this, playing_ || playingReverse_);
 }
 
 void FretboardView::playNextNoteDirection() {
+    if (!playing_ && !playingReverse_) return;
     for (const bool reverse : {false, true}) {
         auto& queue = reverse ? queueReverse_ : queue_;
         bool& playing = reverse ? playingReverse_ : playing_;
@@ -921,6 +925,7 @@ void FretboardView::playNextNoteDirection() {
                                             std::any(reverse));
         }
     }
+    hub_.holdDisplayTick(this, playing_ || playingReverse_);
 }
 
 void FretboardView::stopPlayScale() {
@@ -928,6 +933,7 @@ void FretboardView::stopPlayScale() {
     queue_.clear();
     queueReverse_.clear();
     playing_ = playingReverse_ = false;
+    hub_.holdDisplayTick(this, false);
     if (onStopAllPlaying) onStopAllPlaying();
 }
 

@@ -241,6 +241,15 @@ void DovededSharedData::pauseDisplayLink(bool paused) {
     displayLinkTimer().setPaused(paused);
 }
 
+void DovededSharedData::holdDisplayTick(const void* holder, bool hold) {
+    if (hold)
+        displayTickHolders_.insert(holder);
+    else
+        displayTickHolders_.erase(holder);
+    // Stopped for good at shutdown: a late holder letting go does not bring it back.
+    if (displayLink_ || hold) pauseDisplayLink(displayTickHolders_.empty());
+}
+
 void DovededSharedData::stopDisplayLink() {
     if (!displayLink_) return;
     displayLink_->setPaused(true);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -257,6 +258,10 @@ class DovededSharedData : public FretlightHost {
     // stopDisplayLink.
     DisplayLink& displayLinkTimer();
     void pauseDisplayLink(bool paused);
+    // The display timer runs while any holder needs it (a playing metronome, a connected
+    // guitar, a scale being played) and pauses when the last one lets go, so that an idle
+    // program wakes for nothing. Main thread.
+    void holdDisplayTick(const void* holder, bool hold);
     void stopDisplayLink();
     bool hasDisplayLink() const { return displayLink_ != nullptr; }
     // Lets the display timer run.
@@ -314,6 +319,7 @@ class DovededSharedData : public FretlightHost {
     std::unique_ptr<RecordStore> recordStore_;
 
     std::unique_ptr<DisplayLink> displayLink_;
+    std::set<const void*> displayTickHolders_;
     double nextPlayNoteTime_ = 0.0;
 
     // The sound objects go before the queues their notes and MIDI sends run on.

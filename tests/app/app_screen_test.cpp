@@ -88,6 +88,8 @@ TEST_F(AppScreenTest, TheWindowOpensOnTheScreenUnderItsToolbar) {
     EXPECT_EQ(item("toolbarInstrument")->property("text").toString().toStdString(),
               harness_->hub().currentInstrument());
     EXPECT_EQ(main_->title(), "Doveded-Chords");
+    // Nothing playing: the display timer sleeps, a feature screen in front or not.
+    EXPECT_TRUE(harness_->hub().displayLinkTimer().isPaused());
     screenshot(main_, "screen_toolbar");
 }
 

@@ -247,8 +247,11 @@ TEST(FretboardScales, APlayedScaleRunsFromTheFirstTonicToTheLastOnTicks) {
     rig.frame.hub.notifications().addObserver(
         &completed, "PlayScaleComplete",
         [&](const Notification& n) { completed.push_back(std::any_cast<bool>(n.object)); });
+    auto& hub = rig.frame.hub;
+    hub.pauseDisplayLink(true);  // idle, as the program leaves it
     rig.view.playSelectedScale(layout, false);
     EXPECT_EQ(rig.view.queuedScaleNotes(false), 6u);
+    EXPECT_FALSE(hub.displayLinkTimer().isPaused()) << "the scale steps on the display timer";
     rig.view.playSelectedScale(layout, false);  // already running: ignored
     EXPECT_EQ(rig.view.queuedScaleNotes(false), 6u);
     for (int tick = 0; tick < 6; ++tick) {
@@ -260,14 +263,17 @@ TEST(FretboardScales, APlayedScaleRunsFromTheFirstTonicToTheLastOnTicks) {
     for (const auto& s : rig.strums) strings.push_back(s.second);
     EXPECT_THAT(strings, ::testing::ElementsAre(0, 0, 1, 1, 2, 2));
     EXPECT_FALSE(rig.view.playingScale(false));
+    EXPECT_TRUE(hub.displayLinkTimer().isPaused()) << "finished, it lets the timer sleep";
 
     // Stopping empties the queue and tells the delegate.
     bool stopped = false;
     rig.view.onStopAllPlaying = [&] { stopped = true; };
     rig.view.playSelectedScale(layout, true);
     EXPECT_TRUE(rig.view.playingScale(true));
+    EXPECT_FALSE(hub.displayLinkTimer().isPaused());
     rig.view.stopPlayScale();
     EXPECT_TRUE(stopped);
+    EXPECT_TRUE(hub.displayLinkTimer().isPaused());
     EXPECT_EQ(rig.view.queuedScaleNotes(true), 0u);
     rig.frame.hub.notifications().removeObserver(&completed);
 }
