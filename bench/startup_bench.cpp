@@ -26,7 +26,8 @@ long long monotonicNs() {
 // What the program reported on its standard output.
 struct Report {
     long long firstFrame = 0;  // monotonic ns
-    long rssKb = 0, peakKb = 0;
+    long long screenReady = 0;  // the screen in front drawn too, monotonic ns
+    long rssKb = 0, peakKb = 0, readyRssKb = 0;
     long long idleCpuNs = -1, idleWallNs = -1;
     long long startedAt = 0;
     bool ok = false;
@@ -72,6 +73,8 @@ Report runProgram(std::vector<std::string> args) {
     while (out && std::fgets(line, sizeof line, out)) {
         std::sscanf(line, "first-frame-monotonic-ns %lld", &r.firstFrame);
         std::sscanf(line, "rss-kb %ld", &r.rssKb);
+        std::sscanf(line, "screen-ready-monotonic-ns %lld", &r.screenReady);
+        std::sscanf(line, "ready-rss-kb %ld", &r.readyRssKb);
         std::sscanf(line, "peak-rss-kb %ld", &r.peakKb);
         std::sscanf(line, "idle-cpu-ns %lld", &r.idleCpuNs);
         std::sscanf(line, "idle-wall-ns %lld", &r.idleWallNs);
@@ -85,19 +88,26 @@ Report runProgram(std::vector<std::string> args) {
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
     prepareEnvironment();
-    double rssMb = 0, peakMb = 0;
+    double rssMb = 0, peakMb = 0, readyMs = 0, readyRssMb = 0;
+    int runs = 0;
     for (auto _ : state) {
-        const Report r = runProgram({"--quit-after-first-frame", "--report-startup"});
-        if (!r.ok) {
+        const Report r = runProgram({"--quit-when-ready", "--report-startup"});
+        if (!r.ok || r.screenReady == 0) {
             state.SkipWithError("the application showed no frame");
             return;
         }
         state.SetIterationTime(static_cast<double>(r.firstFrame - r.startedAt) * 1e-9);
         rssMb = static_cast<double>(r.rssKb) / 1024.0;
         peakMb = static_cast<double>(r.peakKb) / 1024.0;
+        readyMs += static_cast<double>(r.screenReady - r.startedAt) * 1e-6;
+        readyRssMb = static_cast<double>(r.readyRssKb) / 1024.0;
+        ++runs;
     }
     state.counters["rss_MB"] = rssMb;
     state.counters["peak_rss_MB"] = peakMb;
+    // The screen in front, built in the background after the first frame, drawn as well.
+    state.counters["screen_ready_ms"] = runs ? readyMs / runs : 0;
+    state.counters["ready_rss_MB"] = readyRssMb;
 }
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -59,9 +59,11 @@ int runApplication(int argc, char** argv) {
 
     const QStringList args = app.arguments();
     const bool quitAfterFirstFrame = args.contains("--quit-after-first-frame");
+    // Quits once the screen in front has been built (in the background) and drawn.
+    const bool quitWhenReady = args.contains("--quit-when-ready");
     const bool reportStartup = args.contains("--report-startup");
-    // Stays idle this long after the first frame, reports the processor time it used, and
-    // quits (for measuring the idle program).
+    // Stays idle this long after the screen in front is drawn, reports the processor time it
+    // used, and quits (for measuring the idle program).
     const int idleIndex = static_cast<int>(args.indexOf("--idle-seconds"));
     const double idleSeconds =
         idleIndex >= 0 && idleIndex + 1 < args.size() ? args.at(idleIndex + 1).toDouble() : 0.0;
@@ -114,17 +116,34 @@ int runApplication(int argc, char** argv) {
                     std::fflush(stdout);
                 }
                 if (quitAfterFirstFrame) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-                if (idleSeconds > 0) {
-                    const long long cpu0 = processCpuNs(), wall0 = monotonicNs();
-                    QTimer::singleShot(static_cast<int>(idleSeconds * 1000.0), qApp, [=] {
-                        std::printf("idle-cpu-ns %lld\nidle-wall-ns %lld\n", processCpuNs() - cpu0,
-                                    monotonicNs() - wall0);
-                        std::fflush(stdout);
-                        QCoreApplication::quit();
-                    });
-                }
             },
             Qt::SingleShotConnection);
+        // The screen in front is built in the background after the first frame: the first
+        // frame drawn with it in place ends the start-up.
+        auto ready = std::make_shared<bool>(false);
+        QObject::connect(window, &QQuickWindow::frameSwapped, &app, [=] {
+            if (*ready) return;
+            const QObject* view = window->findChild<QObject*>(QStringLiteral("featureView"));
+            constexpr int kLoaderLoading = 2;
+            if (view && view->property("status").toInt() == kLoaderLoading) return;
+            *ready = true;
+            if (reportStartup) {
+                auto [rss, hwm] = residentKb();
+                std::printf("screen-ready-monotonic-ns %lld\nready-rss-kb %ld\n", monotonicNs(),
+                            rss);
+                std::fflush(stdout);
+            }
+            if (quitWhenReady) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            if (idleSeconds > 0) {
+                const long long cpu0 = processCpuNs(), wall0 = monotonicNs();
+                QTimer::singleShot(static_cast<int>(idleSeconds * 1000.0), qApp, [=] {
+                    std::printf("idle-cpu-ns %lld\nidle-wall-ns %lld\n", processCpuNs() - cpu0,
+                                monotonicNs() - wall0);
+                    std::fflush(stdout);
+                    QCoreApplication::quit();
+                });
+            }
+        });
     }
 
     int status = app.exec();

@@ -33,9 +33,11 @@ TEST(AppStart, ShowsItsWindowOffscreenAndQuitsCleanly) {
     std::string env = "QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software DOVEDED_CONFIG_DIR='" +
                       (dir / "config").string() + "' DOVEDED_DATA_DIR='" + (dir / "data").string() +
                       "'";
-    auto r = runApp(env, "--quit-after-first-frame --report-startup");
+    // Runs until the screen in front, built after the first frame, is drawn too.
+    auto r = runApp(env, "--quit-when-ready --report-startup");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("first-frame-monotonic-ns"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("screen-ready-monotonic-ns"), std::string::npos) << r.output;
     // QML problems show up as warnings on the console; a clean start has none.
     EXPECT_EQ(r.output.find("qrc:"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("QML"), std::string::npos) << r.output;

@@ -327,6 +327,9 @@ ApplicationWindow {
             objectName: "featureView"
             anchors { left: parent.left; right: parent.right; top: screenToolbar.bottom; bottom: parent.bottom }
             visible: app.screen.active
+            // Built while the window already shows: the screen's many items would otherwise
+            // hold back the first frame.
+            asynchronous: true
             readonly property string screenName: app.currentIndex >= 0 && app.currentIndex < app.screens.length
                                                  ? app.screens[app.currentIndex] : ""
             // Each screen's view comes with its model; a screen without one shows the toolbar only.
