@@ -8,9 +8,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "midi/midi_connection.h"
 #include "platform/log.h"
@@ -107,6 +111,7 @@ class RtMidiBackend final : public MidiBackend {
     std::string systemName() const override { return api_ == RtMidi::UNIX_JACK ? "JACK" : "ALSA"; }
 
     std::vector<std::string> scanDestinations() override {
+        buryRetired(false);
         if (!systemThere()) {
             dropAll();
             return {};
@@ -122,9 +127,10 @@ class RtMidiBackend final : public MidiBackend {
         // now rather than at their first note, since a connection only carries messages once
         // the system has settled it.
         for (auto it = outs_.begin(); it != outs_.end();) {
-            if (std::find(names.begin(), names.end(), it->first) == names.end())
+            if (std::find(names.begin(), names.end(), it->first) == names.end()) {
+                retire(std::move(it->second));
                 it = outs_.erase(it);
-            else
+            } else
                 ++it;
         }
         for (const auto& name : names) {
@@ -138,6 +144,7 @@ class RtMidiBackend final : public MidiBackend {
 
     std::optional<std::string> send(const std::string& destination,
                                     std::span<const std::uint8_t> bytes) override {
+        buryRetired(false);
         auto it = outs_.find(destination);
         if (it == outs_.end()) {
             if (auto error = connect(destination)) return error;
@@ -152,12 +159,16 @@ class RtMidiBackend final : public MidiBackend {
         session_.out->openVirtualPort(name);
         if (!session_.errors->last.empty()) {
             logWarning("MIDI session port could not be opened: " + session_.errors->last);
+            retire(std::move(session_));
             session_ = Port{};
             return false;
         }
         return true;
     }
-    void closeSessionPort() override { session_ = Port{}; }
+    void closeSessionPort() override {
+        retire(std::move(session_));
+        session_ = Port{};
+    }
     bool sessionPortOpen() const override { return session_.out != nullptr; }
     std::optional<std::string> sendToSession(std::span<const std::uint8_t> bytes) override {
         if (!session_.out) return "the session is closed";
@@ -213,9 +224,37 @@ class RtMidiBackend final : public MidiBackend {
     }
 
     void dropAll() {
+        for (auto& [name, port] : outs_) retire(std::move(port));
         outs_.clear();
+        retire(std::move(session_));
         session_ = Port{};
+        retire(std::move(scanner_));
         scanner_ = Port{};
+        buryRetired(true);
+    }
+
+    // RtMidi's JACK output frees its buffers before it stops its client, so a process cycle
+    // running at that moment reads freed memory. Its port is closed first (a cycle then does
+    // nothing) and the object goes only once a cycle has surely passed.
+    static constexpr auto kCycleSettle = std::chrono::milliseconds(100);
+    void retire(Port&& port) {
+        if (!port.out || api_ != RtMidi::UNIX_JACK) return;  // ALSA's goes at once
+        port.out->closePort();
+        retired_.push_back({std::chrono::steady_clock::now(), std::move(port)});
+    }
+    // Destroys the retired objects whose last cycle has passed; all of them when `all` (at
+    // the end, waiting for the newest when it is too young).
+    void buryRetired(bool all) {
+        if (retired_.empty()) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (all) {
+            const auto newest = retired_.back().first;
+            if (now - newest < kCycleSettle)
+                std::this_thread::sleep_for(kCycleSettle - (now - newest));
+            retired_.clear();
+            return;
+        }
+        std::erase_if(retired_, [&](const auto& r) { return now - r.first >= kCycleSettle; });
     }
 
     RtMidi::Api api_;
@@ -224,6 +263,7 @@ class RtMidiBackend final : public MidiBackend {
     Port scanner_;
     Port session_;
     std::map<std::string, Port> outs_;
+    std::vector<std::pair<std::chrono::steady_clock::time_point, Port>> retired_;
 };
 
 }  // namespace

@@ -40,6 +40,26 @@ class Receiver {
         return got_;
     }
     RtMidiIn& in() { return in_; }
+    // Lets what is under way arrive, and forgets everything received.
+    void forget() {
+        std::this_thread::sleep_for(50ms);
+        waitFor(1000, 0ms);
+        got_.clear();
+    }
+    // A new JACK connection carries data only from a later process cycle, and on a loaded
+    // machine that can be a while: sends a harmless controller reset until one arrives, so
+    // that what the test sends next is not lost to the connection's start. Forgets the probes.
+    bool primedBy(MIDI& midi) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            midi.sendBytes(Packet{0xBF, 121, 0});
+            if (!waitFor(1, 50ms).empty()) {
+                forget();
+                return true;
+            }
+        }
+        return false;
+    }
 
   private:
     RtMidiIn in_;
@@ -106,6 +126,7 @@ TEST_F(JackMidiTest, APlayedNoteReachesAJackClientAndEndsFourHundredMilliseconds
     Receiver keys("keys");
     auto midi = makeMidi();
     ASSERT_TRUE(waitUntilListed(*midi, ":keys"));
+    ASSERT_TRUE(keys.primedBy(*midi));
     settings.setMidiMode(true);
     settings.setMidiChannel(1);
     auto player = notePlayer(*midi);
@@ -130,6 +151,9 @@ TEST_F(JackMidiTest, ADestinationThatGoesMidNoteIsDroppedAndTheOthersStillGetThe
     auto midi = makeMidi();
     ASSERT_TRUE(waitUntilListed(*midi, ":staying"));
     ASSERT_TRUE(waitUntilListed(*midi, ":leaving"));
+    ASSERT_TRUE(staying->primedBy(*midi));
+    ASSERT_TRUE(leaving->primedBy(*midi));
+    staying->forget();  // it heard the other's probes too
     settings.setMidiMode(true);
     settings.setMidiChannel(16);
     auto player = notePlayer(*midi);
@@ -158,11 +182,14 @@ TEST_F(JackMidiTest, NetworkSessionIsAPortOtherProgramsConnectTo) {
         if (listener.getPortName(i).find("Doveded Session") != std::string::npos) session = i;
     ASSERT_LT(session, listener.getPortCount());
     listener.openPort(session, "from-session");
-    midi->sendBytes(Packet{0x90, 67, 64});
+    // Sent again until heard: the new connection carries data only from a later cycle.
     Packet m;
-    for (int i = 0; i < 400 && m.empty(); ++i) {
-        std::this_thread::sleep_for(5ms);
-        listener.getMessage(&m);
+    for (int i = 0; i < 200 && m.empty(); ++i) {
+        midi->sendBytes(Packet{0x90, 67, 64});
+        for (int j = 0; j < 10 && m.empty(); ++j) {
+            std::this_thread::sleep_for(5ms);
+            listener.getMessage(&m);
+        }
     }
     EXPECT_EQ(m, (Packet{0x90, 67, 64}));
 
