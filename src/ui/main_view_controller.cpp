@@ -452,7 +452,8 @@ void MainViewController::stepOctave(int tag) {
 }
 
 std::string MainViewController::octaveText(int octave) {
-    if (octave > 0) return "+" + std::to_string(octave);
+    // Built in one call: GCC 12 at -O3 warns falsely (-Wrestrict) on "+" + std::to_string.
+    if (octave > 0) return std::string(1, '+').append(std::to_string(octave));
     if (octave < 0) return std::to_string(octave);
     return "";
 }
