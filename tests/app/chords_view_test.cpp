@@ -15,6 +15,7 @@
 
 #include "../sound/sound_test_support.h"
 #include "app/chords_screen.h"
+#include "chord_sound_check.h"
 #include "chords/chords_view_controller.h"
 #include "fretboard/fretboard_view.h"
 #include "fretboard_qt/fretboard_adapter.h"
@@ -118,52 +119,14 @@ class ChordsViewTest : public ::testing::Test {
             hub().instrumentCatalogue().effectiveSoundIdentifier(hub().currentInstrument()));
     }
 
-    // The notes the shown fingering sounds, from the board's own strings.
     std::vector<int> shownChordNotes() {
-        const auto chord = presenter().chordValueArrayForRow(hub().currentlySelectedChord());
-        std::vector<int> notes;
-        if (!chord) return notes;
-        auto& board = screen_->fretboardView();
-        for (int s = 0; s < chord->count(); ++s) {
-            const int fret = chord->noteAtIndex(s);
-            if (fret >= 0) notes.push_back(board.openNoteForString(s) + fret);
-        }
-        return notes;
+        return testing::shownChordNotes(hub(), presenter(), screen_->fretboardView());
     }
-
-    // Silence, then the action; the player of the instrument then in use renders what it
-    // sounded, which must hold each of the shown fingering's notes (its fundamental well above
-    // the semitone beside it), and those notes must all be of the chord's pitch classes.
     void expectChordHeard(const std::function<void()>& action, const std::set<int>& pitchClasses,
                           const std::string& what) {
-        SCOPED_TRACE(what);
-        {
-            auto before = player();
-            before->stopAllNotes();
-            before->player().allNotesOff();
-            before->player().renderMono(testing::kRate);
-        }
-        action();
-        ASSERT_TRUE(settled());
-        auto p = player();
-        const std::vector<int> notes = shownChordNotes();
-        ASSERT_GE(notes.size(), 2u);
-        std::set<int> sounding;
-        for (const auto& [note, start] : p->player().playingNotes()) sounding.insert(note);
-        for (int note : notes) {
-            EXPECT_THAT(pitchClasses, ::testing::Contains(note % 12)) << "note " << note;
-            EXPECT_THAT(sounding, ::testing::Contains(note)) << "note " << note;
-        }
-        // Long enough to tell a bass's low E from its F.
-        const auto samples = p->player().renderMono(static_cast<std::size_t>(testing::kRate * 2));
-        const std::size_t from = 2205, count = 65536;
-        auto level = [&](int note) {
-            return testing::levelAt(samples, from, count, testing::frequencyOf(note));
-        };
-        for (int note : notes) {
-            const int beside = pitchClasses.count((note + 1) % 12) ? note - 1 : note + 1;
-            EXPECT_GT(level(note), 3 * level(beside)) << "note " << note;
-        }
+        testing::expectChordHeard({[this] { return player(); }, [this] { return settled(); },
+                                   [this] { return shownChordNotes(); }},
+                                  action, pitchClasses, what);
     }
 
     std::unique_ptr<testing::AppHarness> harness_;

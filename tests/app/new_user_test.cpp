@@ -15,6 +15,7 @@
 #include "app/screen_choosers.h"
 #include "app/screen_set.h"
 #include "app/vguitar/virtual_guitar_screen.h"
+#include "chord_sound_check.h"
 #include "chords/chords_view_controller.h"
 #include "fretboard/fretboard_view.h"
 #include "fretboard_qt/fretboard_adapter.h"
@@ -125,51 +126,14 @@ class NewUserTest : public ::testing::Test {
             hub().instrumentCatalogue().effectiveSoundIdentifier(hub().currentInstrument()));
     }
 
-    // The notes the shown fingering sounds, from the board's own strings (tuning included).
     std::vector<int> shownChordNotes() {
-        const auto chord = presenter().chordValueArrayForRow(hub().currentlySelectedChord());
-        std::vector<int> notes;
-        if (!chord) return notes;
-        auto& board = chords().fretboardView();
-        for (int s = 0; s < chord->count(); ++s) {
-            const int fret = chord->noteAtIndex(s);
-            if (fret >= 0) notes.push_back(board.openNoteForString(s) + fret);
-        }
-        return notes;
+        return testing::shownChordNotes(hub(), presenter(), chords().fretboardView());
     }
-
-    // Silence, then the action; what the player of the instrument then in use renders must
-    // hold every note of the fingering shown, each clearly above the semitone beside it, and
-    // those notes must be the chord's.
     void expectChordHeard(const std::function<void()>& action, const std::set<int>& pitchClasses,
                           const std::string& what) {
-        SCOPED_TRACE(what);
-        {
-            auto before = player();
-            before->stopAllNotes();
-            before->player().allNotesOff();
-            before->player().renderMono(testing::kRate);
-        }
-        action();
-        ASSERT_TRUE(settled());
-        auto p = player();
-        const std::vector<int> notes = shownChordNotes();
-        ASSERT_GE(notes.size(), 2u);
-        std::set<int> sounding;
-        for (const auto& [note, start] : p->player().playingNotes()) sounding.insert(note);
-        for (int note : notes) {
-            EXPECT_THAT(pitchClasses, Contains(note % 12)) << "note " << note;
-            EXPECT_THAT(sounding, Contains(note)) << "note " << note;
-        }
-        const auto samples = p->player().renderMono(static_cast<std::size_t>(testing::kRate * 2));
-        const std::size_t from = 2205, count = 65536;
-        auto level = [&](int note) {
-            return testing::levelAt(samples, from, count, testing::frequencyOf(note));
-        };
-        for (int note : notes) {
-            const int beside = pitchClasses.count((note + 1) % 12) ? note - 1 : note + 1;
-            EXPECT_GT(level(note), 3 * level(beside)) << "note " << note;
-        }
+        testing::expectChordHeard({[this] { return player(); }, [this] { return settled(); },
+                                   [this] { return shownChordNotes(); }},
+                                  action, pitchClasses, what);
     }
 
     // Through the instrument chooser over the screen: the arrows to the instrument, then OK.
