@@ -165,6 +165,17 @@ TEST_F(NewUserTest, FirstSessionChordsInstrumentsCapoTuningAndTools) {
     EXPECT_TRUE(item("screenToolbar")->isVisible());
     EXPECT_EQ(item("toolbarInstrument")->property("text").toString().toStdString(),
               hub().currentInstrument());
+    // The wheels come to rest on the screen's chord, built in the background or not.
+    EXPECT_TRUE(waitUntil([&] {
+        return item("keyWheel")->property("currentValue").toString().toStdString() ==
+                   hub().currentKey() &&
+               item("chordTypeWheel")->property("currentValue").toString().toStdString() ==
+                   hub().chordType() &&
+               item("fingeringWheel")->property("currentIndex").toInt() ==
+                   hub().currentlySelectedChord();
+    })) << item("keyWheel")->property("currentValue").toString().toStdString()
+        << " " << item("chordTypeWheel")->property("currentValue").toString().toStdString() << " "
+        << item("fingeringWheel")->property("currentIndex").toInt();
     step("01_chords");
 
     // E, then Minor.
