@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QQuickItem>
+#include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <set>
@@ -16,8 +19,26 @@
 #include "sound/doveded_audio_player.h"
 #include "sound/sound_bank_player.h"
 #include "store/doveded_shared_data.h"
+#include "ui/app_frame.h"
 
 namespace doveded::testing {
+
+// Turns a wheel to an entry as a finished turn reports it.
+inline void turnWheel(QQuickItem* wheel, const QString& entry) {
+    ASSERT_NE(wheel, nullptr);
+    const QStringList entries = wheel->property("model").toStringList();
+    const int index = static_cast<int>(entries.indexOf(entry));
+    ASSERT_GE(index, 0) << entry.toStdString();
+    wheel->setProperty("currentIndex", index);
+    QMetaObject::invokeMethod(wheel, "moved", Q_ARG(int, index));
+}
+
+// The note player of the instrument in use.
+inline std::shared_ptr<DovededAudioPlayer> currentInstrumentPlayer(AppFrame& frame,
+                                                                   DovededSharedData& hub) {
+    return frame.players().playerFor(
+        hub.instrumentCatalogue().effectiveSoundIdentifier(hub.currentInstrument()));
+}
 
 // The notes the shown fingering sounds, from the board's own strings (tuning included).
 inline std::vector<int> shownChordNotes(DovededSharedData& hub, ChordsViewController& presenter,

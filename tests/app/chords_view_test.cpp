@@ -103,20 +103,9 @@ class ChordsViewTest : public ::testing::Test {
         testing::screenshot(window_.get(), "chords_" + name);
     }
 
-    // Turns a wheel to an entry as a finished turn reports it.
-    void turn(const char* wheel, const QString& entry) {
-        QQuickItem* w = item(wheel);
-        ASSERT_NE(w, nullptr) << wheel;
-        const QStringList entries = w->property("model").toStringList();
-        const int index = static_cast<int>(entries.indexOf(entry));
-        ASSERT_GE(index, 0) << entry.toStdString();
-        w->setProperty("currentIndex", index);
-        QMetaObject::invokeMethod(w, "moved", Q_ARG(int, index));
-    }
-
+    void turn(const char* wheel, const QString& entry) { testing::turnWheel(item(wheel), entry); }
     std::shared_ptr<DovededAudioPlayer> player() {
-        return harness_->frame().players().playerFor(
-            hub().instrumentCatalogue().effectiveSoundIdentifier(hub().currentInstrument()));
+        return testing::currentInstrumentPlayer(harness_->frame(), hub());
     }
 
     std::vector<int> shownChordNotes() {
