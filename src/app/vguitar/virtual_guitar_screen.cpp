@@ -169,8 +169,6 @@ void VirtualGuitarScreen::refreshState() {
     const bool connected = linkOn && feed_.connected();
     const bool mirroring = linkOn && !feed_.connected() && feed_.mirroring();
     if (status == linkStatus_ && connected == connected_ && mirroring == mirroring_) return;
-    // Frames leave on display ticks, so the tick must run while a guitar listens.
-    if (status == QLatin1String(bluetooth_status::kConnected)) hub_.pauseDisplayLink(false);
     linkStatus_ = status;
     connected_ = connected;
     mirroring_ = mirroring;
