@@ -93,7 +93,13 @@ void FreqViewController::viewWillDisappear() {
     closing_ = true;
     clearHistory();
     services_.notifications.removeObserver(this, "NotifyEnterBackground");
-    services_.notifications.postOnMain(services_.mainQueue, "closeTuner");
+    // The notice goes out later, on the main queue. A tuner shown again by then has not gone
+    // away: its stale notice would shut the popover that has just reopened around it.
+    services_.mainQueue.post([alive = std::weak_ptr<bool>(alive_), this,
+                              &center = services_.notifications] {
+        if (alive.lock() && !closing_) return;
+        center.post("closeTuner");
+    });
 }
 
 void FreqViewController::clearState() {

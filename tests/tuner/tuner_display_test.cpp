@@ -301,6 +301,26 @@ TEST_F(TunerScreenTest, ShowingStartsCaptureAndGoingAwayStopsIt) {
     EXPECT_EQ(screen->pitchDetector(), nullptr);
     EXPECT_TRUE(screen->closing());
 
+    // Hidden and shown again before the main queue ran: the tuner never went away, so the
+    // popover showing it must not be told to close.
+    posted.clear();
+    screen->viewWillDisappear();
+    screen->viewWillAppear();
+    mainQueue.drain();
+    EXPECT_EQ(posted, std::vector<std::string>{notifications.fullName("openTuner")});
+    EXPECT_TRUE(device->isCapturing());
+
+    // A tuner destroyed before its notice was delivered has gone away all the same.
+    {
+        auto second = makeScreen();
+        second->viewWillAppear();
+        mainQueue.drain();
+        posted.clear();
+        second->viewWillDisappear();
+    }
+    mainQueue.drain();
+    EXPECT_EQ(posted, std::vector<std::string>{notifications.fullName("closeTuner")});
+
     // Going to the background stops capture until the screen is shown again.
     screen->viewWillAppear();
     notifications.post("NotifyEnterBackground");
