@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/app_controller.h"
+#include "app/memory_pressure_source.h"
 #include "app/qt_main_queue.h"
 #include "app/screen_set.h"
 #include "fretlight/qt/qt_ble_central.h"
@@ -94,6 +95,12 @@ int runApplication(int argc, char** argv) {
     options.bluetooth = screens->bluetooth(doveded::qtBleCentralFactory());
     options.frame = frame.get();
     auto controller = std::make_unique<doveded::AppController>(hub, std::move(options));
+    // The desktop's memory warnings reach the root controller, which shows the alert and lets
+    // go of what can be built again.
+    auto memoryPressure = std::make_unique<doveded::MemoryPressureSource>();
+    QObject::connect(memoryPressure.get(), &doveded::MemoryPressureSource::memoryWarning, &app,
+                     [&frame] { frame->root().didReceiveMemoryWarning(); });
+    memoryPressure->start();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->rootContext()->setContextProperty("app", controller.get());
@@ -149,6 +156,7 @@ int runApplication(int argc, char** argv) {
     int status = app.exec();
     // The windows go before the models they show, and those before the hub.
     engine.reset();
+    memoryPressure.reset();
     screens->uninstall(*controller);
     frame->root().clearTabs();
     screens.reset();
