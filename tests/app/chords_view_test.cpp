@@ -260,6 +260,56 @@ TEST_F(ChordsViewTest, TheDetectiveNamesTappedStringsAndHandsTheChordToTheWheels
     step("detective_off");
 }
 
+// On the piano the detective names the keys held down together: three fingers on C, E and G,
+// each key down until its finger lifts or slides off it.
+TEST_F(ChordsViewTest, TheDetectiveNamesKeysHeldTogetherOnThePiano) {
+    presenter().instrumentSelected("Piano", 1);
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(waitUntil([&] { return item("key_60") != nullptr; }));
+    click("detectiveButton");
+    ASSERT_TRUE(screen_->detectiveOn());
+
+    // Middle C's octave in sight.
+    QQuickItem* keys = item("pianoFlickable");
+    ASSERT_NE(keys, nullptr);
+    keys->setProperty("contentX", item("key_60")->x() - 40);
+    testing::spin(400ms);
+    auto at = [&](int note) {
+        QQuickItem* key = item(QStringLiteral("key_%1").arg(note).toLatin1().constData());
+        EXPECT_NE(key, nullptr) << note;
+        // Low on the key, where only the white keys reach.
+        return key ? key->mapToScene(QPointF(key->width() / 2, key->height() * 0.85)).toPoint()
+                   : QPoint();
+    };
+    auto down = [&](int note) {
+        const auto* key = screen_->fretboardView().pianoKey(note);
+        return key && key->down;
+    };
+    static QPointingDevice* const touchscreen = QTest::createTouchDevice();
+
+    QTest::touchEvent(window_.get(), touchscreen).press(0, at(60)).press(1, at(64)).press(2, at(67));
+    testing::spin(100ms);
+    EXPECT_TRUE(down(60) && down(64) && down(67));
+    EXPECT_THAT(screen_->detectorText().toStdString(), ::testing::HasSubstr("C Major"));
+    step("piano_detective_three_keys");
+
+    // A finger sliding off the front of its key lets it up; the others stay down. (They are
+    // sent as moved to where they are: this Qt's test events place stationary points at 0,0.)
+    QTest::touchEvent(window_.get(), touchscreen)
+        .move(0, at(60) + QPoint(0, 200))
+        .move(1, at(64))
+        .move(2, at(67));
+    testing::spin(100ms);
+    EXPECT_FALSE(down(60));
+    EXPECT_TRUE(down(64) && down(67));
+    QTest::touchEvent(window_.get(), touchscreen)
+        .release(0, at(60) + QPoint(0, 200))
+        .release(1, at(64))
+        .release(2, at(67));
+    testing::spin(100ms);
+    EXPECT_FALSE(down(60) || down(64) || down(67));
+}
+
 TEST_F(ChordsViewTest, CapoTransposerAndRetunedStringReachTheWheelAndTheSound) {
     turn("keyWheel", "E");
     ASSERT_TRUE(settled());

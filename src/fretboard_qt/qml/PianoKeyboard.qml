@@ -59,6 +59,7 @@ Item {
         }
 
         Repeater {
+            id: keys
             objectName: "pianoKeys"
             model: root.board ? root.board.pianoKeys : null
             Item {
@@ -114,12 +115,61 @@ Item {
                         font.bold: true
                     }
                 }
-                MouseArea {
-                    anchors.fill: parent
-                    onPressed: root.board.pressKey(key.note)
-                    onReleased: root.board.releaseKey(key.note)
-                    onCanceled: root.board.releaseKey(key.note)
+            }
+        }
+
+        // Every finger holds the key it came down on, so that several keys sound and name a
+        // chord together; a key comes up when its finger lifts, leaves it or is taken over by a
+        // scroll of the keyboard. The mouse is one more finger.
+        MultiPointTouchArea {
+            id: touch
+            objectName: "pianoTouch"
+            z: 3
+            width: flick.contentWidth
+            height: flick.contentHeight
+            mouseEnabled: true
+            maximumTouchPoints: 10
+            // Finger id to the note it holds.
+            property var held: ({})
+
+            function keyAt(x, y) {
+                let white = null
+                for (let i = 0; i < keys.count; ++i) {
+                    const k = keys.itemAt(i)
+                    if (!k || x < k.x || x >= k.x + k.width || y < k.y || y >= k.y + k.height)
+                        continue
+                    if (k.black) return k  // black keys lie over the white ones
+                    white = k
                 }
+                return white
+            }
+            function lift(id) {
+                if (held[id] === undefined) return
+                const note = held[id]
+                delete held[id]
+                if (root.board) root.board.releaseKey(note)
+            }
+
+            onPressed: (points) => {
+                for (const p of points) {
+                    const k = keyAt(p.x, p.y)
+                    if (!k || !root.board) continue
+                    held[p.pointId] = k.note
+                    root.board.pressKey(k.note)
+                }
+            }
+            onUpdated: (points) => {
+                for (const p of points) {
+                    if (held[p.pointId] === undefined) continue
+                    const k = keyAt(p.x, p.y)
+                    if (!k || k.note !== held[p.pointId]) lift(p.pointId)
+                }
+            }
+            onReleased: (points) => { for (const p of points) lift(p.pointId) }
+            onCanceled: (points) => {
+                for (const p of points) lift(p.pointId)
+                // A scroll takes every finger at once.
+                for (const id of Object.keys(held)) lift(id)
             }
         }
     }
