@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <map>
 
 namespace doveded {
 
@@ -27,11 +28,24 @@ bool HelpModel::load(const QString& topic) {
     return true;
 }
 
+QString HelpModel::pageFor(const QString& topic) {
+    // The Help menu asks by the names of its rows, without their spaces ("Instrument Tuner"
+    // comes as "InstrumentTuner"); the pages are named in lower case.
+    static const std::map<QString, QString> byMenuName = {
+        {QStringLiteral("manual"), QString::fromLatin1(kIndexTopic)},
+        {QStringLiteral("overview"), QString::fromLatin1(kIndexTopic)},
+        {QStringLiteral("metromome"), QStringLiteral("metronome")},
+        {QStringLiteral("instrumenttuner"), QStringLiteral("tuner")},
+        {QStringLiteral("instrumentselection"), QStringLiteral("instrument-selection")},
+    };
+    const QString page = topic.toLower();
+    const auto it = byMenuName.find(page);
+    return it != byMenuName.end() ? it->second : page;
+}
+
 void HelpModel::open(const QString& link) {
     QString topic = topicOf(link);
-    // The manual and the overview the menus ask for are the contents page.
-    if (topic == QLatin1String("Manual") || topic == QLatin1String("Overview"))
-        topic = QString::fromLatin1(kIndexTopic);
+    if (!topic.isEmpty()) topic = pageFor(topic);
     found_ = !topic.isEmpty() && load(topic);
     if (!found_) {
         if (!load(QString::fromLatin1(kIndexTopic))) {

@@ -27,6 +27,8 @@ class HelpModel : public QObject {
     Q_INVOKABLE bool followLink(const QString& link);
     // The topic of a "help:anchor=" link, or nothing when the text is not a usable topic.
     static QString topicOf(const QString& link);
+    // The page that answers a topic, the Help menu's names included.
+    static QString pageFor(const QString& topic);
 
     QString topic() const { return topic_; }
     QString title() const { return title_; }

@@ -18,6 +18,7 @@
 #include "quick_test_support.h"
 #include "sound/doveded_audio_player.h"
 #include "store/doveded_shared_data.h"
+#include "ui/app_delegate.h"
 
 namespace doveded {
 namespace {
@@ -356,14 +357,29 @@ TEST_F(AppWindowsTest, HelpWindowOpensTopicsAndFollowsItsLinks) {
     EXPECT_EQ(app().helpModel().topic(), "index");
 
     // Every page of the index opens, and each of our windows has its page.
-    for (const char* topic : {"main-window", "tuner", "metronome", "settings", "reference-pitch",
-                              "midi", "fretlight"}) {
+    for (const char* topic :
+         {"main-window", "chords", "instrument-selection", "scale-table", "tuner", "metronome",
+          "settings", "reference-pitch", "midi", "fretlight", "virtual-guitar"}) {
         EXPECT_TRUE(
             contains(textOf(findItem(help, "helpPage")), std::string("help:anchor=") + topic))
             << topic;
         app().helpModel().open(QStringLiteral("help:anchor=") + topic);
         EXPECT_TRUE(app().helpModel().found()) << topic;
         app().helpModel().open("help:anchor=index");
+    }
+
+    // The Help menu's rows for what the program has open their pages.
+    struct Row {
+        const char* name;
+        const char* page;
+    };
+    for (const Row r : {Row{"Overview", "index"}, Row{"Settings", "settings"},
+                        Row{"Chords", "chords"}, Row{"Metromome", "metronome"},
+                        Row{"Instrument Tuner", "tuner"},
+                        Row{"Instrument Selection", "instrument-selection"}}) {
+        app().showHelp(QString::fromStdString(AppDelegate::helpAnchorFor(r.name)));
+        EXPECT_TRUE(app().helpModel().found()) << r.name;
+        EXPECT_EQ(app().helpModel().topic(), r.page) << r.name;
     }
 }
 

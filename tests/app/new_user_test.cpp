@@ -11,6 +11,7 @@
 
 #include "../sound/sound_test_support.h"
 #include "app/chords_screen.h"
+#include "app/help_model.h"
 #include "app/screen_base.h"
 #include "app/screen_choosers.h"
 #include "app/screen_set.h"
@@ -80,17 +81,20 @@ class NewUserTest : public ::testing::Test {
         ASSERT_TRUE(waitUntil([&] { return shown(popover); })) << popover;
         testing::spin(250ms);
     }
-    void closePopover(const char* popover) {
+    // A button of a popover's title bar: "popoverClose" or "popoverHelp".
+    QQuickItem* titleButton(const char* popover, const char* button) {
         auto* p = main_->findChild<QObject*>(QString::fromLatin1(popover));
-        ASSERT_NE(p, nullptr) << popover;
-        auto* content = qvariant_cast<QQuickItem*>(p->property("contentItem"));
+        auto* content = p ? qvariant_cast<QQuickItem*>(p->property("contentItem")) : nullptr;
         std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* at) -> QQuickItem* {
-            if (at->objectName() == "popoverClose") return at;
+            if (at->objectName() == QLatin1String(button)) return at;
             for (auto* child : at->childItems())
                 if (auto* found = find(child)) return found;
             return nullptr;
         };
-        QQuickItem* close = content ? find(content) : nullptr;
+        return content ? find(content) : nullptr;
+    }
+    void closePopover(const char* popover) {
+        QQuickItem* close = titleButton(popover, "popoverClose");
         ASSERT_NE(close, nullptr) << popover;
         testing::click(main_, close);
         EXPECT_TRUE(waitUntil([&] { return !shown(popover); })) << popover;
@@ -243,6 +247,18 @@ TEST_F(NewUserTest, FirstSessionChordsInstrumentsCapoTuningAndTools) {
     click("lower_0");
     EXPECT_EQ(item("lower_0")->property("text").toString(), "-2");
     step("07_string_tuner");
+    // Its information button explains tunings in the help window.
+    QQuickItem* info = titleButton("stringTunerPopover", "popoverHelp");
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(info->isVisible());
+    testing::click(main_, info);
+    QQuickWindow* help = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (help = testing::windowTitled("Doveded Help — Instruments, tuning and capo"));
+    }));
+    EXPECT_TRUE(harness_->app().helpModel().found());
+    help->close();
+    ASSERT_TRUE(waitUntil([&] { return !help->isVisible(); }));
     expectChordHeard([&] { click("tunerOk"); }, kEMinor, "retuned");
     EXPECT_TRUE(waitUntil([&] { return !shown("stringTunerPopover"); }));
     EXPECT_EQ(chords().fretboardView().openNoteForString(0), lowOpen - 2);

@@ -163,6 +163,7 @@ ApplicationWindow {
         property Component view
         property real viewWidth: 480
         property real viewHeight: 640
+        onHelpClicked: (topic) => app.showHelp("help:anchor=" + topic)
         width: Math.min(root.width - 40, viewWidth + 24)
         height: Math.min(root.height - 40, viewHeight + 76)
         Flickable {
@@ -574,6 +575,7 @@ ApplicationWindow {
         // The instrument choice window shows it instead.
         showing: app.choosers !== null && app.screen.showingInstrumentChooser && !app.instrumentWindowShowing
         title: qsTr("Instrument Selection")
+        helpTopic: "instrument-selection"
         viewWidth: 560
         viewHeight: 720
         onAboutToShow: app.choosers.prepareInstrumentChooser(app.screen.instrumentChooserSlot)
@@ -585,6 +587,7 @@ ApplicationWindow {
         name: "StringTuner"
         showing: app.choosers !== null && app.screen.showingStringTuner
         title: qsTr("String Tuning")
+        helpTopic: "instrument-selection"
         viewWidth: 440
         viewHeight: 700
         onAboutToShow: app.choosers.prepareStringTuner(1)
@@ -596,6 +599,7 @@ ApplicationWindow {
         name: "InstrumentList"
         showing: app.choosers !== null && app.screen.showingInstrumentList
         title: qsTr("Instruments")
+        helpTopic: "instrument-selection"
         viewWidth: 460
         viewHeight: 640
         onAboutToShow: app.choosers.prepareInstrumentList()
@@ -607,6 +611,7 @@ ApplicationWindow {
         name: "ScaleTable"
         showing: app.choosers !== null && app.screen.showingScaleTable
         title: qsTr("Scale Table")
+        helpTopic: "scale-table"
         viewWidth: 820
         viewHeight: 720
         onAboutToShow: app.choosers.prepareScaleTable()
@@ -619,6 +624,7 @@ ApplicationWindow {
         name: "KeyChooser"
         showing: app.choosers !== null && app.choosers.keyChooserShowing
         title: qsTr("Key")
+        helpTopic: "scale-table"
         viewWidth: 420
         viewHeight: 300
         onClosed: if (app.choosers) app.choosers.keyChooserClosed()
