@@ -407,6 +407,23 @@ TEST_F(FretboardItem, ThePianoKeyboardShowsSevenOctavesAndReportsPressesAndRelea
     QTest::mouseClick(&w.window(), Qt::LeftButton, Qt::NoModifier, w.scenePoint(black, 0.5, 0.3));
     EXPECT_FALSE(rig.view.pianoKey(36)->down);
     w.screenshot("fretboard_piano");
+
+    // A drag along the keys scrolls the keyboard, and the key it started on comes up.
+    auto* keys = w.find(QStringLiteral("pianoFlickable"));
+    ASSERT_NE(keys, nullptr);
+    const double before = keys->property("contentX").toDouble();
+    const QPoint from = w.scenePoint(w.find(QStringLiteral("key_48")), 0.5, 0.85);
+    QTest::mousePress(&w.window(), Qt::LeftButton, Qt::NoModifier, from);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(rig.view.pianoKey(48)->down);
+    for (int dx = 10; dx <= 300; dx += 10) {
+        QTest::mouseMove(&w.window(), from - QPoint(dx, 0), 10);
+        QCoreApplication::processEvents();
+    }
+    QTest::mouseRelease(&w.window(), Qt::LeftButton, Qt::NoModifier, from - QPoint(300, 0));
+    QCoreApplication::processEvents();
+    EXPECT_GT(keys->property("contentX").toDouble(), before + 100);
+    EXPECT_FALSE(rig.view.pianoKey(48)->down);
 }
 
 }  // namespace
