@@ -223,7 +223,8 @@ TEST_F(AppScreenTest, TheMenuOpensTheScreensPopoversWithTheirButtonsLit) {
         EXPECT_FALSE((screen().*c.showing)()) << c.popover;
         EXPECT_FALSE(lit(c.button)) << c.button;
     }
-    EXPECT_EQ(app().helpModel().topic(), "index") << "no page for the screen: the contents";
+    EXPECT_EQ(app().helpModel().topic(), "chords") << "the help of the screen in front";
+    EXPECT_TRUE(app().helpModel().found());
     EXPECT_FALSE(screen().togglePopover("NoSuchPopover"));
 }
 
