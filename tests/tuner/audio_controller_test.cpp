@@ -98,6 +98,7 @@ TEST_F(AudioControllerTest, InterruptionStopsCaptureAndItsEndDoesNotRestartIt) {
     EXPECT_EQ(states.back(), AudioController::State::Interrupted);
     EXPECT_EQ(controller->startAudioCapture(), 0);
     EXPECT_TRUE(device->isCapturing());
+    controller->setStateObserver({});  // the list goes before the controller's last stop
 }
 
 // Losing the device counts as an interruption: capture stops and stays stopped; a start while
