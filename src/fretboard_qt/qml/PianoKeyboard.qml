@@ -129,6 +129,12 @@ Item {
             height: flick.contentHeight
             mouseEnabled: true
             maximumTouchPoints: 10
+            // Declared, the points are reused press after press; left to Qt, a point made for
+            // the mouse is not freed when a scroll takes it over.
+            touchPoints: [
+                TouchPoint {}, TouchPoint {}, TouchPoint {}, TouchPoint {}, TouchPoint {},
+                TouchPoint {}, TouchPoint {}, TouchPoint {}, TouchPoint {}, TouchPoint {}
+            ]
             // Finger id to the note it holds.
             property var held: ({})
 
