@@ -105,6 +105,7 @@ TEST(MemoryPressureSource, EachPressureEventWarnsOncePerQuietPeriod) {
         ASSERT_TRUE(spinUntil([&] { return warnings >= 1; }));
         settle();
         pair.raise();
+        spinUntil([&] { return warnings >= c.warningsAfterTwoEvents; });
         settle();
         pair.spend();
         settle();
