@@ -12,12 +12,8 @@ Popover {
     // A popup closed during its opening animation stays on screen: it closes once open.
     property bool closeWhenOpen: false
 
-    // Set while the screen wants it gone; cleared once it is.
-    property bool wantClosed: false
-
     onShowingChanged: {
         closeWhenOpen = false
-        wantClosed = !showing
         if (showing) open()
         else if (!visible || opened) close()
         else closeWhenOpen = true
@@ -27,16 +23,5 @@ Popover {
         closeWhenOpen = false
         close()
     }
-    onClosed: {
-        wantClosed = false
-        if (showing && app.screen.active) app.screen.popoverDismissedByUser(name)
-    }
-    // A close that met a transition at the wrong moment on a busy machine is asked again, so
-    // the popover never stays up once its screen has let it go.
-    Timer {
-        interval: 400
-        repeat: true
-        running: root.wantClosed && root.visible
-        onTriggered: root.close()
-    }
+    onClosed: if (showing && app.screen.active) app.screen.popoverDismissedByUser(name)
 }
