@@ -61,16 +61,8 @@ class AppScreenTest : public ::testing::Test {
     }
     // The close button of one popover (each has its own).
     void closePopover(const char* popover) {
-        auto* p = qvariant_cast<QQuickItem*>(
-            popup(popover) ? popup(popover)->property("contentItem") : QVariant());
-        ASSERT_NE(p, nullptr) << popover;
-        std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* at) -> QQuickItem* {
-            if (at->objectName() == "popoverClose") return at;
-            for (auto* child : at->childItems())
-                if (auto* found = find(child)) return found;
-            return nullptr;
-        };
-        QQuickItem* close = find(p);
+        QQuickItem* close = testing::findPopupItem(main_, QString::fromLatin1(popover),
+                                                   QStringLiteral("popoverClose"));
         ASSERT_NE(close, nullptr) << popover;
         testing::click(main_, close);
     }

@@ -83,15 +83,8 @@ class NewUserTest : public ::testing::Test {
     }
     // A button of a popover's title bar: "popoverClose" or "popoverHelp".
     QQuickItem* titleButton(const char* popover, const char* button) {
-        auto* p = main_->findChild<QObject*>(QString::fromLatin1(popover));
-        auto* content = p ? qvariant_cast<QQuickItem*>(p->property("contentItem")) : nullptr;
-        std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* at) -> QQuickItem* {
-            if (at->objectName() == QLatin1String(button)) return at;
-            for (auto* child : at->childItems())
-                if (auto* found = find(child)) return found;
-            return nullptr;
-        };
-        return content ? find(content) : nullptr;
+        return testing::findPopupItem(main_, QString::fromLatin1(popover),
+                                      QString::fromLatin1(button));
     }
     void closePopover(const char* popover) {
         QQuickItem* close = titleButton(popover, "popoverClose");

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <deque>
 #include <thread>
@@ -109,6 +110,18 @@ QQuickItem* findItem(QQuickWindow* window, const QString& objectName) {
         for (auto* child : o->children()) queue.push_back(child);
     }
     return nullptr;
+}
+
+QQuickItem* findPopupItem(QQuickWindow* window, const QString& popup, const QString& objectName) {
+    QObject* p = window ? window->findChild<QObject*>(popup) : nullptr;
+    auto* content = p ? qvariant_cast<QQuickItem*>(p->property("contentItem")) : nullptr;
+    std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* at) -> QQuickItem* {
+        if (at->objectName() == objectName) return at;
+        for (auto* child : at->childItems())
+            if (auto* found = find(child)) return found;
+        return nullptr;
+    };
+    return content ? find(content) : nullptr;
 }
 
 void scrollIntoView(QQuickItem* item) {

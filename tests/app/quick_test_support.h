@@ -40,6 +40,10 @@ void spin(std::chrono::milliseconds duration);
 
 // The item of that object name in the window (popups and delegates included), or nullptr.
 QQuickItem* findItem(QQuickWindow* window, const QString& objectName);
+// The item of that object name inside one popup of the window (popups are found by their
+// object name in the window's object tree), or nullptr: for the buttons every popover has, such
+// as "popoverClose" and "popoverHelp".
+QQuickItem* findPopupItem(QQuickWindow* window, const QString& popup, const QString& objectName);
 // A click in the middle of the item, as the user's touch would land.
 void click(QQuickWindow* window, QQuickItem* item);
 // Saves what the window shows under the build folder's screenshots, as <name>.png; returns the
