@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "chords/chords_view_controller.h"
 #include "fretboard/fretboard_view.h"
 #include "midi/midi_output.h"
 #include "platform/platform.h"
+#include "screens/chords/chords_view_controller.h"
 #include "sound/sound_font.h"
 #include "store/doveded_shared_data.h"
 #include "ui/menu_controller.h"

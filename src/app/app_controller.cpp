@@ -9,6 +9,7 @@
 #include "app/help_model.h"
 #include "app/metronome_screen.h"
 #include "app/screen_base.h"
+#include "app/screen_registry.h"
 #include "app/settings_screen.h"
 #include "app/tuner_screen.h"
 #include "fretlight/le_discovery.h"
@@ -52,6 +53,11 @@ AppController::AppController(DovededSharedData& hub, Options options, QObject* p
     metronome_ = std::make_unique<MetronomeScreen>(hub_);
     fretlight_ = std::make_unique<FretlightConfigScreen>(hub_);
     help_ = std::make_unique<HelpModel>(helpPagesFolder(hub_));
+    // Each screen the program is built with keeps its help page in its own folder.
+    ScreenRegistry built;
+    registerBuiltScreens(built);
+    for (const auto& screen : built.screens())
+        if (!screen.helpTopic.isEmpty()) help_->addPage(screen.helpTopic, screen.helpPage);
     screen_ = std::make_unique<ScreenBase>(hub_);
     connect(metronome_.get(), &MetronomeScreen::changed, this, &AppController::updateDisplayTick);
     // Started or stopped in its own window, the metronome lights the screen's button too.
@@ -121,8 +127,8 @@ AppController::~AppController() {
 
 void AppController::updateDisplayTick() {
     // A scale being played holds the timer through its fretboard.
-    const bool needed = hub_.metronomeModel().playing() ||
-                        hub_.bluetoothStatus() == "Connected to Fretlight!";
+    const bool needed =
+        hub_.metronomeModel().playing() || hub_.bluetoothStatus() == "Connected to Fretlight!";
     hub_.holdDisplayTick(this, needed);
 }
 
@@ -241,6 +247,10 @@ void AppController::syncTabs() {
     if (index != currentIndex_) {
         currentIndex_ = index;
         emit currentIndexChanged();
+    }
+    if (const std::string shown = currentScreenIdentifier(); shown != shownScreen_) {
+        shownScreen_ = shown;
+        emit screenViewChanged();
     }
 }
 
@@ -406,8 +416,26 @@ QObject* AppController::helpObject() const {
     return help_.get();
 }
 void AppController::setViews(Views views) {
-    views_ = views;
+    views_ = std::move(views);
     emit featureViewsChanged();
+    emit screenViewChanged();
+}
+
+std::string AppController::currentScreenIdentifier() const {
+    if (!frame_) return {};
+    const auto& root = frame_->root();
+    const auto index = root.selectedIndex();
+    return index && *index < root.tabs().size() ? root.tabs()[*index].identifier : std::string();
+}
+
+QString AppController::screenView() const {
+    const std::string id = currentScreenIdentifier();
+    return id.empty() || !views_.screenView ? QString() : views_.screenView(id);
+}
+
+QObject* AppController::screenModel() const {
+    const std::string id = currentScreenIdentifier();
+    return id.empty() || !views_.screenModel ? nullptr : views_.screenModel(id);
 }
 
 QObject* AppController::screenObject() const {

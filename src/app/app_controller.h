@@ -47,9 +47,11 @@ class AppController : public QObject {
     Q_PROPERTY(QObject* help READ helpObject CONSTANT)
     // The toolbar and popovers of the feature screen in front.
     Q_PROPERTY(QObject* screen READ screenObject CONSTANT)
-    // The view models of the program's screens, once it has made them: the Chords screen, the
-    // choosers over the screen in front, the virtual light-up guitar.
-    Q_PROPERTY(QObject* chords READ chords NOTIFY featureViewsChanged)
+    // The screen in front as its view draws it: the view's QML file and the model it binds
+    // to (empty and none while no screen is in front). Then the choosers over the screen in
+    // front and the virtual light-up guitar.
+    Q_PROPERTY(QString screenView READ screenView NOTIFY screenViewChanged)
+    Q_PROPERTY(QObject* screenModel READ screenModel NOTIFY screenViewChanged)
     Q_PROPERTY(QObject* choosers READ choosers NOTIFY featureViewsChanged)
     Q_PROPERTY(QObject* virtualGuitar READ virtualGuitar NOTIFY featureViewsChanged)
     Q_PROPERTY(bool instrumentWindowShowing READ instrumentWindowShowing NOTIFY showingChanged)
@@ -127,15 +129,20 @@ class AppController : public QObject {
     HelpModel& helpModel() { return *help_; }
     ScreenBase& screenBase() { return *screen_; }
     struct Views {
-        QObject* chords = nullptr;
+        // A screen's view model and view by its identifier ("ChordsVC").
+        std::function<QObject*(const std::string& identifier)> screenModel;
+        std::function<QString(const std::string& identifier)> screenView;
         QObject* choosers = nullptr;
         QObject* virtualGuitar = nullptr;
     };
-    QObject* chords() const { return views_.chords; }
+    QString screenView() const;
+    QObject* screenModel() const;
     QObject* choosers() const { return views_.choosers; }
     QObject* virtualGuitar() const { return views_.virtualGuitar; }
     // Not owned; they must outlive the views, and be set to none again before they go.
     void setViews(Views views);
+    // The identifier of the screen in front ("" for none).
+    std::string currentScreenIdentifier() const;
 
     // Holds the hub's display tick while the frame needs it: a running metronome or a connected
     // guitar. (A scale being played holds it through its fretboard.) Idle, the program then
@@ -157,6 +164,7 @@ class AppController : public QObject {
     void darkChanged();
     void menuChanged();
     void featureViewsChanged();
+    void screenViewChanged();
     // The windows and popovers the views open.
     void tunerRequested();
     void metronomeRequested();
@@ -196,6 +204,7 @@ class AppController : public QObject {
     std::unique_ptr<HelpModel> help_;
     std::unique_ptr<ScreenBase> screen_;
     Views views_;
+    std::string shownScreen_;
 };
 
 }  // namespace doveded

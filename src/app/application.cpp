@@ -77,6 +77,11 @@ int runApplication(int argc, char** argv) {
 
     doveded::AppFrame::Options frameOptions;
     frameOptions.info = {DOVEDED_VERSION, "", doveded::kAppIdentifier};
+    // The rating page and the support address are a distributor's to give, in the settings;
+    // without them the Help menu does not offer those rows.
+    auto& defaults = hub.platform().defaults();
+    frameOptions.links.rating = defaults.text("ratingAddress").value_or("");
+    frameOptions.links.support = defaults.text("supportAddress").value_or("");
     auto frame = std::make_unique<doveded::AppFrame>(hub, std::move(frameOptions));
     frame->app().willFinishLaunching();
     frame->app().mainSceneDidBecomeActive();

@@ -17,8 +17,16 @@ QString HelpModel::topicOf(const QString& link) {
     return usable.match(topic).hasMatch() ? topic : QString();
 }
 
+void HelpModel::addPage(const QString& topic, const QString& file) {
+    extraPages_[topic.toLower()] = file;
+}
+
 bool HelpModel::load(const QString& topic) {
-    QFile file(QString::fromStdString((folder_ / (topic.toStdString() + ".html")).string()));
+    // A screen's own page, kept in its folder, before the help book's.
+    const auto extra = extraPages_.find(topic);
+    QFile file(extra != extraPages_.end()
+                   ? extra->second
+                   : QString::fromStdString((folder_ / (topic.toStdString() + ".html")).string()));
     if (!file.open(QIODevice::ReadOnly)) return false;
     html_ = QString::fromUtf8(file.readAll());
     static const QRegularExpression titleTag(QStringLiteral("<title>([^<]*)</title>"));

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <filesystem>
+#include <map>
 
 namespace doveded {
 
@@ -21,6 +22,8 @@ class HelpModel : public QObject {
 
     explicit HelpModel(std::filesystem::path pagesFolder, QObject* parent = nullptr);
 
+    // A page kept elsewhere than the help book's folder (a screen's, in its resources).
+    void addPage(const QString& topic, const QString& file);
     // Shows the topic's page; an unknown topic shows the index with a note saying so.
     Q_INVOKABLE void open(const QString& link);
     // A link clicked inside a page: help topics open here; true when it was one.
@@ -43,6 +46,7 @@ class HelpModel : public QObject {
     bool load(const QString& topic);
 
     std::filesystem::path folder_;
+    std::map<QString, QString> extraPages_;
     QString topic_;
     QString title_;
     QString html_;

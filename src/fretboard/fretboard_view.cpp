@@ -645,6 +645,7 @@ void FretboardView::setupNoteSelectionMode(bool on) {
     if (!on) {
         setStringsOpen();
         if (onChordDetectorText) onChordDetectorText("Chord Detective Off");
+        if (viewController_) viewController_->setChordDetectorText("Chord Detective Off");
         return;
     }
     beginPass();
@@ -675,6 +676,54 @@ void FretboardView::clearNote(int string, int fret) {
     b->look = title.empty() ? ButtonLook::Clear : ButtonLook::Default;
     led(LedAction::Off, string, fret);
     if (!secondary_ && hub_.fretlightEnabled()) hub_.fretlight().sendCurrentSetting();
+    changed();
+}
+
+// --- light marks
+
+void FretboardView::setFretButtonState(int action, int string, int fret) {
+    auto* b = fret < 0 ? nullptr : at(string, fret);
+    if (!b) return;
+    const auto led = static_cast<LedAction>(action);
+    if (led == LedAction::Off) {
+        b->title.clear();
+        b->look = ButtonLook::Clear;
+    } else {
+        b->hidden = false;
+        b->look = led == LedAction::RootNote ? ButtonLook::Root : ButtonLook::Selected;
+    }
+    this->led(led, string, fret);
+    changed();
+}
+
+void FretboardView::toggleFretButtonStateWithState(int string, int fret, int action) {
+    const auto* b = fret < 0 ? nullptr : at(string, fret);
+    if (!b) return;
+    const bool lit = b->look == ButtonLook::Selected || b->look == ButtonLook::Root;
+    // A root taken off also leaves the guitar's flashing lights.
+    if (lit && b->look == ButtonLook::Root && !secondary_ && hub_.fretlightEnabled())
+        hub_.fretlight().removeFlashingLED(string, fret);
+    setFretButtonState(lit ? 0 : action, string, fret);
+}
+
+void FretboardView::clearMarks() {
+    for (auto& row : buttons_)
+        for (auto& b : row) {
+            b.title.clear();
+            b.look = ButtonLook::Clear;
+        }
+    barres_.clear();
+    guideFret_.reset();
+    changed();
+}
+
+void FretboardView::setFretButtonState(int string, int fret, bool lit) {
+    // The guitar already holds the light: only the board follows.
+    auto* b = fret < 0 ? nullptr : at(string, fret);
+    if (!b) return;
+    if (lit) b->hidden = false;
+    b->look = lit ? ButtonLook::Selected : ButtonLook::Clear;
+    if (!lit) b->title.clear();
     changed();
 }
 
@@ -730,6 +779,7 @@ void FretboardView::moveCapo(int fret) {
     if (fret > 0) setStringsOpen();
     endPass();
     if (onCapoMoved) onCapoMoved(stored);
+    if (viewController_) viewController_->updateAfterCapoMove(stored);
 }
 
 void FretboardView::setCapoVisible(bool visible) {
@@ -796,6 +846,7 @@ void FretboardView::fretboardButton(int string, int fret) {
         if (!secondary_ && hub_.fretlightEnabled()) hub_.fretlight().sendCurrentSetting();
     } else if (stringSelectionMode_ && (fret == 0 || (banjo_ && string == 0 && fret == 5))) {
         if (onStringSelected) onStringSelected(string, *at(string, fret));
+        if (viewController_) viewController_->stringSelected(string, fret);
     }
     changed();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fretboard/fretboard_geometry.h"
+#include "fretlight/fret_light.h"
 #include "instrument/chord.h"
 #include "instrument/chord_tone.h"
 #include "instrument/fretboard_note_map.h"
@@ -20,7 +21,6 @@ namespace doveded {
 class DovededSharedData;
 class InstrumentToolsModel;
 class MainViewController;
-enum class LedAction : int;
 
 // The four looks of a fret position, and no background at all.
 enum class ButtonLook { Clear, Default, Selected, Root, Alternate };
@@ -63,7 +63,7 @@ struct PianoKeyView {
 // and drags into played notes and reports, plays scales tick by tick, and mirrors every mark on
 // the light-up guitar while one is enabled. No drawing: a view item draws `buttons()`,
 // `barreLabels()`, `pianoKeys()` and `geometry()` and forwards touches here. Main thread only.
-class FretboardView final : public ScreenFretboard {
+class FretboardView final : public ScreenFretboard, public FretboardMarks {
   public:
     static constexpr int kMaxStrings = 12;
     static constexpr int kMaxFret = 24;
@@ -78,8 +78,8 @@ class FretboardView final : public ScreenFretboard {
     FretboardView& operator=(const FretboardView&) = delete;
 
     // --- who hears about taps, keys and the capo
-    void setViewController(MainViewController* screen) { viewController_ = screen; }
-    MainViewController* viewController() const { return viewController_; }
+    void setViewController(MainViewController* screen) override { viewController_ = screen; }
+    MainViewController* viewController() const override { return viewController_; }
     std::function<void(int string, const StringButton&)> onStringSelected;
     std::function<void(int fret)> onCapoMoved;  // updateAfterCapoMove
     std::function<void(const std::string&)> onChordDetectorText;
@@ -88,13 +88,13 @@ class FretboardView final : public ScreenFretboard {
     std::function<void()> onChange;           // anything shown changed
 
     // --- instrument and modes
-    void setInstrument(const std::string& name);
-    const std::string& instrument() const { return instrument_; }
+    void setInstrument(const std::string& name) override;
+    const std::string& instrument() const override { return instrument_; }
     bool pianoMode() const { return piano_; }
     int supportedFrets() const { return supportedFrets_; }
     bool isABanjo5String() const { return banjo_; }
     bool secondary() const { return secondary_; }
-    void setCanvasMode(bool on) { canvasMode_ = on; }
+    void setCanvasMode(bool on) override { canvasMode_ = on; }
     bool canvasMode() const { return canvasMode_; }
     bool showAllButtonsOnFretboard() const { return showAllButtons_; }
     bool showAllNotesOfChordOrScale() const { return showAllNotesOfChordOrScale_; }
@@ -127,35 +127,41 @@ class FretboardView final : public ScreenFretboard {
     void strumString(int string) override;
 
     // --- display
-    void showButtonsScaleDef(const std::string& keyName, const std::vector<int>& definition);
-    void showNotePositions(const std::optional<Chord>& fingering);
-    void showFingerPositions(const std::optional<Chord>& fingering);
-    void showScalePositions(const ScaleLayout& layout);
-    void showChordTone(const ChordTone& tones);
-    void showFindNotes(const NoteFinderNotes& notes);
-    void setupNoteSelectionMode(bool on);
+    void showButtonsScaleDef(const std::string& keyName,
+                             const std::vector<int>& definition) override;
+    void showNotePositions(const std::optional<Chord>& fingering) override;
+    void showFingerPositions(const std::optional<Chord>& fingering) override;
+    void showScalePositions(const ScaleLayout& layout) override;
+    void showChordTone(const ChordTone& tones) override;
+    void showFindNotes(const NoteFinderNotes& notes) override;
+    void setupNoteSelectionMode(bool on) override;
     bool noteSelectionMode() const { return noteSelectionMode_; }
-    void setStringSelectionMode(bool on) { stringSelectionMode_ = on; }
+    void setStringSelectionMode(bool on) override { stringSelectionMode_ = on; }
     bool stringSelectionMode() const { return stringSelectionMode_; }
-    void highlitedNote(int string, int fret);
-    void clearNote(int string, int fret);
+    void highlitedNote(int string, int fret) override;
+    void clearNote(int string, int fret) override;
+    void setFretButtonState(int action, int string, int fret) override;
+    void toggleFretButtonStateWithState(int string, int fret, int action) override;
+    // --- FretboardMarks: text drawn on the guitar and canvas pictures show here too.
+    void clearMarks() override;
+    void setFretButtonState(int string, int fret, bool lit) override;
     void clearFretboardButtonStatus();
     void clearFretboardButtonStatusForString(int string);
-    void clearFretboardButtonLabels(bool questionMarks = false);
+    void clearFretboardButtonLabels(bool questionMarks = false) override;
     void clearFretboardButtonStateToOn();
     void assignStringButtonNotUsedImage(int string);
     void updateFretboardButtonDefaults();
-    void updateFretboardButtonText();
-    void storeCurrentState();
-    void restoreCurrentState();
+    void updateFretboardButtonText() override;
+    void storeCurrentState() override;
+    void restoreCurrentState() override;
     void setStringsOpen();
     // Every chosen note back to nothing chosen.
-    void resetSelectedNotes();
+    void resetSelectedNotes() override;
 
     // --- capo
-    void moveCapo(int fret);
+    void moveCapo(int fret) override;
     void toggleCapo();
-    int capoPosition() const;
+    int capoPosition() const override;
     // A drag of the capo released at x (the capo's centre plus half its width).
     void releaseCapo(double x);
 
@@ -173,9 +179,9 @@ class FretboardView final : public ScreenFretboard {
 
     // --- playing
     void playSelectedChordArray(bool reverse);
-    void playSelectedScale(const ScaleLayout& layout, bool reverse);
-    void stopPlayScale();
-    bool playingScale(bool reverse) const { return reverse ? playingReverse_ : playing_; }
+    void playSelectedScale(const ScaleLayout& layout, bool reverse) override;
+    void stopPlayScale() override;
+    bool playingScale(bool reverse) const override { return reverse ? playingReverse_ : playing_; }
     std::size_t queuedScaleNotes(bool reverse) const {
         return reverse ? queueReverse_.size() : queue_.size();
     }

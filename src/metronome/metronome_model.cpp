@@ -73,7 +73,9 @@ void MetronomeModel::setBeatsPerBar(std::uint8_t value) {
 
 void MetronomeModel::setPlaying(bool playing) {
     const bool starting = playing && !playing_;
+    const bool changed = playing != playing_;
     playing_ = playing;
+    if (changed) playingChanged();
     if (!starting) return;
     std::vector<std::string> sounds;
     for (int kind : {beat_kind::kAccent, beat_kind::kTick1, beat_kind::kTick2})
@@ -91,8 +93,27 @@ void MetronomeModel::stop() {
     currentBeat_ = 0;
     beatCount_ = 0;
     metronomeStartTime_ = 0.0;
+    const bool changed = playing_;
     playing_ = false;
     dropPending();
+    if (changed) playingChanged();
+}
+
+std::uint64_t MetronomeModel::addPlayingListener(std::function<void()> listener) {
+    const auto id = nextPlayingListener_++;
+    playingListeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void MetronomeModel::removePlayingListener(std::uint64_t id) {
+    playingListeners_.erase(id);
+}
+
+void MetronomeModel::playingChanged() {
+    // A listener may remove itself while it is told.
+    const auto listeners = playingListeners_;
+    for (const auto& [id, listener] : listeners)
+        if (playingListeners_.count(id)) listener();
 }
 
 void MetronomeModel::setMetronomeStartTime(double time) {

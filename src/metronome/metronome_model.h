@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,6 +86,9 @@ class MetronomeModel {
     void setBeatCount(std::uint32_t count) { beatCount_ = count; }
     bool playing() const { return playing_; }
     void setPlaying(bool playing);
+    // Told whenever the engine starts or stops, whoever started or stopped it (main thread).
+    std::uint64_t addPlayingListener(std::function<void()> listener);
+    void removePlayingListener(std::uint64_t id);
     // What the play button does to the engine: playing, the count at 0, the grid restarted, so
     // that the first click (an accent) sounds at the next display tick.
     void start();
@@ -136,6 +141,7 @@ class MetronomeModel {
     void setClickOutput(std::shared_ptr<ClickOutput> clicks);
 
   private:
+    void playingChanged();
     int kindForBeat(std::uint32_t beat);
     void beginGrid();
     void dropPending();
@@ -169,6 +175,8 @@ class MetronomeModel {
     std::vector<TimerId> pendingBeats_;
     // The grid index of the next click to hand to the output.
     std::uint64_t audioIndex_ = 0;
+    std::map<std::uint64_t, std::function<void()>> playingListeners_;
+    std::uint64_t nextPlayingListener_ = 1;
 };
 
 }  // namespace doveded

@@ -84,6 +84,11 @@ DovededSharedData::DovededSharedData(Platform& platform) : platform_(platform) {
 }
 
 DovededSharedData::~DovededSharedData() {
+    // The views reach the hub as they go.
+    if (fretlight_) fretlight_->setFretboardMarks(nullptr);
+    fretboardView2_.reset();
+    fretboardView_.reset();
+    fretboardViewsKeep_.reset();
     // A note or MIDI send under way on the note queue ends before the players go; later ones
     // see the flag and do nothing.
     audioClosed_.store(true);
@@ -92,6 +97,14 @@ DovededSharedData::~DovededSharedData() {
     fretlight_.reset();  // it observes our notifications and uses our queues
     if (displayLink_) displayLink_->invalidate();
     notifications().removeObserver(this);
+}
+
+void DovededSharedData::setFretboardViews(std::shared_ptr<FretboardView> main,
+                                          std::shared_ptr<FretboardView> second,
+                                          std::shared_ptr<void> keep) {
+    fretboardView_ = std::move(main);
+    fretboardView2_ = std::move(second);
+    fretboardViewsKeep_ = std::move(keep);
 }
 
 void DovededSharedData::initialize() {

@@ -46,6 +46,8 @@ struct AffineTransform {
 // settings, the queues and the display tick, and (added by each subsystem) the long-lived
 // service objects, all created on first use. One per process in the program; tests build
 // their own on a TestPlatform.
+class FretboardView;
+
 class DovededSharedData : public FretlightHost {
   public:
     explicit DovededSharedData(Platform& platform);
@@ -183,6 +185,14 @@ class DovededSharedData : public FretlightHost {
     // The light-up guitar's frame model, made on first request.
     FretLight& fretlight();
 
+    // --- the two fretboard views every screen draws on: the main one and the second (the
+    // instrument comparison's). The fretboard library makes them on first use
+    // (hubFretboardView); they live as long as the hub. keep holds what they need beside.
+    FretboardView* fretboardView() const { return fretboardView_.get(); }
+    FretboardView* fretboardView2() const { return fretboardView2_.get(); }
+    void setFretboardViews(std::shared_ptr<FretboardView> main,
+                           std::shared_ptr<FretboardView> second, std::shared_ptr<void> keep);
+
     // The name of the feature screen in front ("Chords", "Scales", "Jam" …), or empty.
     const std::string& context() const { return context_; }
     void setContext(std::string context) { context_ = std::move(context); }
@@ -306,6 +316,9 @@ class DovededSharedData : public FretlightHost {
     FretlightHooks fretlightHooks_;
     std::shared_ptr<FretlightFrameWriter> leFretlightService_;
     std::unique_ptr<FretLight> fretlight_;
+    std::shared_ptr<FretboardView> fretboardView_;
+    std::shared_ptr<FretboardView> fretboardView2_;
+    std::shared_ptr<void> fretboardViewsKeep_;
     std::mutex clearUnusedMutex_;
     std::vector<std::function<void()>> clearUnusedHooks_;
 

@@ -1,5 +1,6 @@
 #include "ui/app_delegate.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -111,8 +112,26 @@ bool AppDelegate::connectMainScene(std::function<void(const std::string&)> setTi
     if (mainConnected_) return false;
     mainConnected_ = true;
     root_.buildTabList();
+    updateScreenMenus();
     root_.setScene(std::move(setTitle));
     return true;
+}
+
+void AppDelegate::updateScreenMenus() {
+    // A screen that is not built has no tab: its Features entry and its help row would lead
+    // nowhere (the first tab, or an empty page).
+    for (const auto& def : RootController::tabTable()) {
+        const auto& tabs = root_.tabs();
+        const bool built = std::any_of(tabs.begin(), tabs.end(), [&](const RootController::Tab& t) {
+            return t.identifier == def.identifier;
+        });
+        menu_.setEnabled("Features", def.functionName, built);
+        menu_.setEnabled("Help", def.functionName, built);
+    }
+    // No invented addresses: without one the row is not offered.
+    menu_.setHiddenForGood("Help", "Rate Doveded", links_.rating.empty());
+    menu_.setHiddenForGood("Help", "Contact Us", links_.support.empty());
+    menu_.updateMenus();
 }
 
 void AppDelegate::mainSceneDidBecomeActive() {
@@ -291,9 +310,9 @@ void AppDelegate::helpAction(const MenuCommand& command) {
     if (name == "Doveded Manual") {
         if (openLink_) openLink_(links_.manual);
     } else if (name == "Rate Doveded") {
-        if (openLink_) openLink_(links_.rating);
+        if (openLink_ && !links_.rating.empty()) openLink_(links_.rating);
     } else if (name == "Contact Us") {
-        if (openLink_) openLink_(links_.support);
+        if (openLink_ && !links_.support.empty()) openLink_(links_.support);
     } else {
         specificHelp(name);
     }

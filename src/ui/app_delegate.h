@@ -23,10 +23,12 @@ struct AppInfo {
 };
 
 // The addresses behind the Help menu's fixed entries.
+// The manual is the help book's contents page; the rating page and the support address exist
+// only when the settings give them (empty: their rows are hidden).
 struct AppLinks {
     std::string manual = "help:anchor=Manual";
-    std::string rating = "https://doveded.org/rate";
-    std::string support = "mailto:support@doveded.org?subject=Doveded%20Query";
+    std::string rating;
+    std::string support;
 };
 
 // The application's own logic without a window system: the launch sequence and the user
@@ -55,6 +57,9 @@ class AppDelegate {
     // ("Settings.bundle/Root.plist", entries of "PreferenceSpecifiers" with a "Key") and stores
     // "NSQuitAlwaysKeepsWindows" = false. A missing bundle, file or list registers nothing.
     bool willFinishLaunching();
+    // The Features entries and help rows of screens that are not built are disabled; the Help
+    // menu's rows without an address are hidden. Done when the tab list is built.
+    void updateScreenMenus();
     static Value::Dict settingsBundleDefaults(const std::filesystem::path& rootPlist);
 
     // Seconds since 1970 for the first-open date; the system's calendar clock unless replaced.

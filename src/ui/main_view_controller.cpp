@@ -6,6 +6,8 @@
 #include "instrument/instrument_tools_model.h"
 #include "metronome/metronome_model.h"
 #include "store/doveded_shared_data.h"
+#include "theory/scale_definition.h"
+#include "theory/theory_resources.h"
 #include "ui/app_delegate.h"
 #include "ui/menu_controller.h"
 #include "ui/root_controller.h"
@@ -33,6 +35,9 @@ MainViewController::MainViewController(ScreenDependencies deps) : deps_(deps) {
 
 MainViewController::~MainViewController() {
     hub().notifications().removeObserver(this);
+    observeMetronome(false);
+    for (ScreenFretboard* board : {fretboard(), fretboard2()})
+        if (board && board->viewController() == this) board->setViewController(nullptr);
     if (deps_.app && deps_.app->mainViewController() == this)
         deps_.app->setMainViewController(nullptr);
 }
@@ -56,6 +61,7 @@ void MainViewController::localViewLoad() {
 void MainViewController::viewWillAppear() {
     inFront_ = true;
     if (deps_.app) deps_.app->setMainViewController(this);
+    takeBoards();
     updateShowNotesMode();
     viewWillAppearLocal();
     addObservers(/*ticks=*/true);
@@ -75,12 +81,13 @@ void MainViewController::viewWillAppearLocal() {
     hub().setChordTransposerOptionSelected(false);
     setChordDetectorOn(false);
     refresh();
-    contextualMenuItems_ = {{"Fretboard", {"Chord Fingering"}}};
+    contextualMenuItems_ = screenMenuItems();
 }
 
 void MainViewController::viewDidAppear() {
     viewFullyRendered_ = true;
     addObservers(/*ticks=*/false);
+    observeMetronome(true);
     configureMenuItemStatus();
     menu().setMenuData(contextualMenuItems_);
     menu().updateMenus();
@@ -89,13 +96,47 @@ void MainViewController::viewDidAppear() {
 
 void MainViewController::viewWillDisappear() {
     hub().notifications().removeObserver(this);
+    observeMetronome(false);
     menu().reverseChanges();
     if (fretboard()) fretboard()->clearAndSend();
     setChordDetectorOn(false);
     resetSelectedNotes();
     hub().setChordToneOptionSelected(false);
+    giveBoardsBack();
     inFront_ = false;
     changed();
+}
+
+void MainViewController::takeBoards() {
+    for (ScreenFretboard* board : {fretboard(), fretboard2()})
+        if (board) board->setViewController(this);
+}
+
+void MainViewController::giveBoardsBack() {
+    // The next screen finds a board at rest: nothing playing, no input mode of this screen's.
+    for (ScreenFretboard* board : {fretboard(), fretboard2()}) {
+        if (!board || board->viewController() != this) continue;
+        board->stopPlayScale();
+        board->setupNoteSelectionMode(false);
+        board->setStringSelectionMode(false);
+        board->setCanvasMode(false);
+        board->clearNotes();
+        board->setViewController(nullptr);
+    }
+}
+
+void MainViewController::observeMetronome(bool on) {
+    auto& metronome = hub().metronomeModel();
+    if (metronomeListener_) metronome.removePlayingListener(metronomeListener_);
+    metronomeListener_ = 0;
+    if (!on) return;
+    // Started or stopped anywhere (its window, the tuner), the metronome's check mark and
+    // button follow while this screen is in front.
+    metronomeListener_ = metronome.addPlayingListener([this] {
+        menu().setChecked("Tools", "Metromome", metronomeRunning());
+        refreshHighlights();
+        changed();
+    });
 }
 
 void MainViewController::addObservers(bool ticks) {
@@ -131,6 +172,19 @@ void MainViewController::addObservers(bool ticks) {
 
 void MainViewController::refresh() {
     toolbar_.instrumentName = hub().currentInstrument();
+    // The board may have been left on another instrument or capo by a screen, a chooser or
+    // the settings while this screen was away.
+    if (auto* board = fretboard()) {
+        if (board->instrument() != hub().currentInstrument())
+            board->setInstrument(hub().currentInstrument());
+        if (board->capoVisible() != (board->capoPosition() > 0))
+            board->moveCapo(board->capoPosition() > 0 ? board->capoPosition() : -1);
+        applyInstrumentToMenu(1, hub().pianoMode());
+    }
+    if (auto* board = fretboard2()) {
+        const std::string second = hub().settings().currentInstrument2();
+        if (!second.empty() && board->instrument() != second) board->setInstrument(second);
+    }
     // The saved tuning is one for the whole application: the current instrument takes it.
     if (auto* model = hub().instrumentModel()) {
         model->loadStringNoteModifiers();
@@ -226,8 +280,7 @@ void MainViewController::toggleChordFingering() {
     hub().setShowChordFingering(!hub().showChordFingering());
     menu().setTitle("Fretboard", "Chord Fingering", hub().chordFingeringMenuTitle());
     menu().setChecked("Fretboard", "Chord Fingering", hub().showChordFingering());
-    // The Scales screen shows no chord to redraw.
-    if (contextName() != "Scales" && currentChord_ && fretboard())
+    if (showsChord() && currentChord_ && fretboard())
         showChordOnFretboard(*fretboard(), *currentChord_);
     refreshHighlights();
     changed();
@@ -261,7 +314,8 @@ void MainViewController::switchShowNotesMode() {
     const int mode = (std::clamp<int>(hub().showNotesMode(), 0, 2) + 1) % 3;
     hub().setShowNotesMode(mode);
     updateShowNotesMode();
-    if (currentChord_ && fretboard()) showChordOnFretboard(*fretboard(), *currentChord_);
+    if (showsChord() && currentChord_ && fretboard())
+        showChordOnFretboard(*fretboard(), *currentChord_);
     changed();
 }
 
@@ -285,6 +339,10 @@ void MainViewController::setFretboardDisplayMode(ScreenFretboard& view) {
 }
 
 void MainViewController::showOrHideNotes(ScreenFretboard& view) {
+    if (showsScaleNotes()) {
+        showOrHideNotesForScale(view);
+        return;
+    }
     const int mode = hub().showNotesMode();
     if (mode != 0) {
         // The fretboard takes the key's pitch class; the key's place in the chooser's list of
@@ -292,6 +350,21 @@ void MainViewController::showOrHideNotes(ScreenFretboard& view) {
         const auto key = hub().theory().noteNumberForString(hub().currentKey());
         const auto definition = hub().getChordTypeDefArray(hub().chordType());
         if (key && definition) view.showButtonsScaleDef(((*key % 12) + 12) % 12, *definition);
+    }
+    toolbar_.notesHighlighted = mode != 0;
+}
+
+void MainViewController::showOrHideNotesForScale(ScreenFretboard& view) {
+    const int mode = hub().showNotesMode();
+    if (mode != 0) {
+        const auto key = hub().theory().noteNumberForString(hub().currentKey());
+        const std::string type = hub().scaleType();
+        auto definition = hub().getScaleDefinition(type);
+        // A minor scale without a definition of its own shows the minor intervals.
+        if (!definition && type.find("Minor") != std::string::npos)
+            definition = hub().theory().minorIntervalsRaw();
+        if (key && definition)
+            view.showButtonsScaleDef(((*key % 12) + 12) % 12, definition->noteArray());
     }
     toolbar_.notesHighlighted = mode != 0;
 }
@@ -386,6 +459,21 @@ void MainViewController::showChordOnFretboard(ScreenFretboard& view,
         view.showFingerPositions(frets);
     else
         view.showNotePositions(frets);
+}
+
+void MainViewController::showChordTones(ScreenFretboard& view, const std::vector<int>& frets) {
+    auto* model = hub().instrumentModel();
+    const auto key = hub().theory().noteNumberForString(hub().currentKey());
+    const auto definition = hub().getChordTypeDefinition(hub().chordType());
+    const auto tones =
+        model && key && definition
+            ? model->chordToneForNote(((*key % 12) + 12) % 12, definition->name(), definition)
+            : nullptr;
+    if (!tones) {
+        showChordOnFretboard(view, frets);
+        return;
+    }
+    view.showChordTone(*tones);
 }
 
 void MainViewController::stopAllNotesPlaying() {

@@ -101,6 +101,14 @@ class MainViewController {
     // --- hooks a screen overrides
     // The screen's name for the hub's context and the help page.
     virtual std::string contextName() const { return "Chords"; }
+    // The screen's own menu items while it is in front: category to item names.
+    virtual std::map<std::string, std::vector<std::string>> screenMenuItems() const {
+        return {{"Fretboard", {"Chord Fingering"}}};
+    }
+    // Whether the screen shows a chord that the fingering and show-notes switches redraw.
+    virtual bool showsChord() const { return true; }
+    // Whether the key's notes follow the scale type rather than the chord type.
+    virtual bool showsScaleNotes() const { return false; }
     virtual void localViewLoad();
     virtual void viewWillAppearLocal();
     // Answers whether the item was handled; the base hands everything to the default.
@@ -109,13 +117,18 @@ class MainViewController {
     virtual void updateChordValues() {}
     // The chord picker's "ChordSelected" (its object the fingering).
     virtual void newChordSelected(const Notification&) {}
-    // How a played chord is shown while the chord-tone option is on; the base shows the
-    // fingering.
-    virtual void showChordTones(ScreenFretboard& view, const std::vector<int>& frets) {
-        showChordOnFretboard(view, frets);
-    }
+    // How a played chord is shown while the chord-tone option is on: every position of the
+    // chord's notes, named from the current key and chord type.
+    virtual void showChordTones(ScreenFretboard& view, const std::vector<int>& frets);
     // The chosen notes of the fretboard changed while the chord detective is on.
     virtual void updateDetectorText() {}
+    // --- reports of the fretboard the screen holds
+    // The capo moved to a fret (0: taken off).
+    virtual void updateAfterCapoMove(int /*fret*/) {}
+    // The board's text for the chord detective.
+    virtual void setChordDetectorText(const std::string& /*text*/) {}
+    // An open position tapped in string-selection mode.
+    virtual void stringSelected(int /*string*/, int /*fret*/) {}
     // The check marks and status of the menu.
     virtual void configureMenuItemStatus();
     // slot 1: the main fretboard, 2: the second.
@@ -149,7 +162,12 @@ class MainViewController {
     static std::string showNotesTitle(int mode);
     static Glow showNotesGlow(int mode);
     void setFretboardDisplayMode(ScreenFretboard& view);
+    // The key's chord notes while the show-notes mode is on (the scale's on screens that show
+    // scales).
     void showOrHideNotes(ScreenFretboard& view);
+    // The key's scale notes: the scale type's definition, or the minor intervals for a minor
+    // scale that has none.
+    void showOrHideNotesForScale(ScreenFretboard& view);
 
     // --- playing
     // Strums the frets (−99 or less: not played) on the view, low string first or reversed,
@@ -234,11 +252,13 @@ class MainViewController {
     // Expires when the screen goes, for holders that may outlive it.
     std::weak_ptr<const int> lifetime() const { return alive_; }
 
+    // The fretboards the screen shows; nullptr when it has none.
+    ScreenFretboard* fretboard() { return deps_.fretboard; }
+    ScreenFretboard* fretboard2() { return deps_.fretboard2; }
+
   protected:
     DovededSharedData& hub() { return deps_.hub; }
     MenuController& menu() { return deps_.menu; }
-    ScreenFretboard* fretboard() { return deps_.fretboard; }
-    ScreenFretboard* fretboard2() { return deps_.fretboard2; }
     NotePlayerSource* players() { return deps_.players; }
     AppDelegate* app() { return deps_.app; }
     RootController* root() { return deps_.root; }
@@ -251,6 +271,10 @@ class MainViewController {
                     const std::string& showTitle, const std::string& hideTitle);
     void toggleChordFingering();
     void addObservers(bool ticks);
+    // The hub's boards come to this screen when it appears and go back when it leaves.
+    void takeBoards();
+    void giveBoardsBack();
+    void observeMetronome(bool on);
     void applyInstrumentToMenu(int slot, bool piano);
     std::shared_ptr<DovededAudioPlayer> currentPlayer();
 
@@ -274,6 +298,7 @@ class MainViewController {
     std::uint64_t nextListenerId_ = 1;
     // Lets work posted to the main queue find out that the screen has gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    std::uint64_t metronomeListener_ = 0;
 };
 
 }  // namespace doveded

@@ -139,8 +139,10 @@ void MenuController::makeItem(const std::string& category, const std::string& na
                               char key) {
     auto item = std::make_shared<CustomMenuItem>();
     item->identifier = name;
-    item->title = translate_ ? translate_(name) : name;
-    if (item->title.empty()) item->title = name;
+    // The identifiers keep their historical spelling; what the user reads is spelled right.
+    const std::string shown = name == "Metromome" ? "Metronome" : name;
+    item->title = translate_ ? translate_(shown) : shown;
+    if (item->title.empty()) item->title = shown;
     item->image = name == "Silence Notes" ? "speaker.slash" : name;
     item->enabled = category == "Features" || category == "Help";
     MenuCommand command;
@@ -282,6 +284,17 @@ void MenuController::setHidden(const std::string& category, const std::string& n
     else
         recordRemove(hiddenChanges_, category, name);
     // The hamburger menu must leave a hidden item out the next time it is built.
+    rebuild_ = true;
+    changed();
+}
+
+void MenuController::setHiddenForGood(const std::string& category, const std::string& name,
+                                      bool hidden) {
+    auto item = find(category, name);
+    if (!item || item->hidden == hidden) return;
+    item->hidden = hidden;
+    item->command->hidden = hidden;
+    recordRemove(hiddenChanges_, category, name);
     rebuild_ = true;
     changed();
 }

@@ -94,6 +94,8 @@ class MenuController {
     void setChecked(const std::string& category, const std::string& name, bool checked);
     void setEnabled(const std::string& category, const std::string& name, bool enabled);
     void setHidden(const std::string& category, const std::string& name, bool hidden);
+    // Hidden for the life of the program: not a screen's change, so no reversal shows it again.
+    void setHiddenForGood(const std::string& category, const std::string& name, bool hidden);
     void setStatus(const std::string& category, const std::string& name, int status);
     void setTitle(const std::string& category, const std::string& name, const std::string& title);
     // Switches on every listed item that is off (recording it) and marks a rebuild; does not

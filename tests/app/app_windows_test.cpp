@@ -293,7 +293,7 @@ TEST_F(AppWindowsTest, TunerWindowShowsThePlayedNoteAndLetsTheMicrophoneGo) {
 TEST_F(AppWindowsTest, MetronomeWindowTempoPresetsAndTransport) {
     app().runCommand("metronome");
     QQuickWindow* metronome = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (metronome = windowTitled("Metromome")) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (metronome = windowTitled("Metronome")) != nullptr; }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(metronome));
     auto& screen = app().metronomeScreen();
     auto m = [&](const char* name) { return findItem(metronome, QString::fromLatin1(name)); };
@@ -337,7 +337,7 @@ TEST_F(AppWindowsTest, MetronomeWindowTempoPresetsAndTransport) {
     EXPECT_TRUE(waitUntil([&] { return !app().metronomeShowing(); }));
     EXPECT_TRUE(harness_->hub().metronomeModel().playing());
     app().runCommand("metronome");
-    ASSERT_TRUE(waitUntil([&] { return (metronome = windowTitled("Metromome")) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (metronome = windowTitled("Metronome")) != nullptr; }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(metronome));
     click(metronome, findItem(metronome, "closeButton"));
     EXPECT_TRUE(waitUntil([&] { return !app().metronomeShowing(); }));
@@ -373,10 +373,10 @@ TEST_F(AppWindowsTest, HelpWindowOpensTopicsAndFollowsItsLinks) {
         const char* name;
         const char* page;
     };
-    for (const Row r : {Row{"Overview", "index"}, Row{"Settings", "settings"},
-                        Row{"Chords", "chords"}, Row{"Metromome", "metronome"},
-                        Row{"Instrument Tuner", "tuner"},
-                        Row{"Instrument Selection", "instrument-selection"}}) {
+    for (const Row r :
+         {Row{"Overview", "index"}, Row{"Settings", "settings"}, Row{"Chords", "chords"},
+          Row{"Metromome", "metronome"}, Row{"Instrument Tuner", "tuner"},
+          Row{"Instrument Selection", "instrument-selection"}}) {
         app().showHelp(QString::fromStdString(AppDelegate::helpAnchorFor(r.name)));
         EXPECT_TRUE(app().helpModel().found()) << r.name;
         EXPECT_EQ(app().helpModel().topic(), r.page) << r.name;

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "../sound/sound_test_support.h"
-#include "chords/chords_view_controller.h"
 #include "fretboard/fretboard_view.h"
+#include "screens/chords/chords_view_controller.h"
 #include "sound/doveded_audio_player.h"
 #include "sound/sound_bank_player.h"
 #include "store/doveded_shared_data.h"

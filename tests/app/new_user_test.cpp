@@ -10,19 +10,19 @@
 #include <set>
 
 #include "../sound/sound_test_support.h"
-#include "app/chords_screen.h"
 #include "app/help_model.h"
 #include "app/screen_base.h"
 #include "app/screen_choosers.h"
 #include "app/screen_set.h"
 #include "app/vguitar/virtual_guitar_screen.h"
 #include "chord_sound_check.h"
-#include "chords/chords_view_controller.h"
 #include "fretboard/fretboard_view.h"
 #include "fretboard_qt/fretboard_adapter.h"
 #include "instrument/chord.h"
 #include "metronome/metronome_model.h"
 #include "quick_test_support.h"
+#include "screens/chords/chords_screen.h"
+#include "screens/chords/chords_view_controller.h"
 #include "sound/doveded_audio_player.h"
 #include "sound/sound_bank_player.h"
 #include "store/doveded_shared_data.h"
@@ -59,7 +59,10 @@ class NewUserTest : public ::testing::Test {
     }
 
     DovededSharedData& hub() { return harness_->hub(); }
-    ChordsScreen& chords() { return harness_->screens().chords(); }
+    ChordsScreen& chords() {
+        return *qobject_cast<ChordsScreen*>(
+            harness_->screens().viewModel(ChordsViewController::kIdentifier));
+    }
     ChordsViewController& presenter() { return *chords().chordsController(); }
     ScreenBase& screen() { return harness_->app().screenBase(); }
     QQuickItem* item(const char* name) { return findItem(main_, QString::fromLatin1(name)); }

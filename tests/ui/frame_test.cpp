@@ -396,9 +396,10 @@ TEST_F(CommandTest, HelpCommandsOpenTheirLinksAndTopicsBecomeAnchors) {
     for (const char* name :
          {"Doveded Manual", "Rate Doveded", "Contact Us", "Song Writer", "Instrument Tuner"})
         frame.app.helpAction(command("helpAction", "Help", Value(name)));
+    // Without addresses of their own, rating and contact open nothing (no invented address).
     const AppLinks links;
-    EXPECT_THAT(opened, ElementsAre(links.manual, links.rating, links.support,
-                                    "help:anchor=SongWriter", "help:anchor=InstrumentTuner"));
+    EXPECT_THAT(opened,
+                ElementsAre(links.manual, "help:anchor=SongWriter", "help:anchor=InstrumentTuner"));
     EXPECT_EQ(AppDelegate::helpAnchorFor("a;b/c?d:e@f&g=h+i$j,k l"), "help:anchor=abcdefghijkl");
     opened.clear();
     frame.app.specificHelp("Métronome");  // no valid link
@@ -453,6 +454,130 @@ TEST(AppFrameTest, TheBaseScreenStandsAloneAndTheFrameIsWiredToTheHub) {
     player->playNoteToMidi(60);
     platform.advance(0.5);
     EXPECT_EQ(midiSent.size(), 2u);  // note on and off
+}
+
+}  // namespace
+}  // namespace doveded
+
+namespace doveded {
+namespace {
+
+TEST_F(CommandTest, FeaturesAndHelpRowsOfScreensNotBuiltAreDisabledAndLeadNowhere) {
+    registerScreens({"ScalesVC", "ChordsVC"});
+    connect();
+    for (const auto& def : RootController::tabTable()) {
+        const bool built = def.identifier == "ChordsVC" || def.identifier == "ScalesVC";
+        const auto feature = frame.menu.item("Features", def.functionName);
+        ASSERT_NE(feature, nullptr) << def.functionName;
+        EXPECT_EQ(feature->enabled, built) << def.functionName;
+        if (const auto help = frame.menu.item("Help", def.functionName)) {
+            EXPECT_EQ(help->enabled, built) << def.functionName;
+        }
+    }
+    // The Features entry of a screen that is not there leaves the screen in front alone
+    // instead of falling back to the first tab.
+    frame.root.changeRootViewControllerTo("ScalesVC");
+    frame.app.performCommand(*frame.menu.item("Features", "Jam")->command);
+    EXPECT_EQ(frame.root.selectedScreen()->contextName(), "Scales");
+    frame.app.performCommand(*frame.menu.item("Features", "Chords")->command);
+    EXPECT_EQ(frame.root.selectedScreen()->contextName(), "Chords");
+    // No rating page or support address is invented: their rows are not offered.
+    EXPECT_TRUE(frame.menu.item("Help", "Rate Doveded")->hidden);
+    EXPECT_TRUE(frame.menu.item("Help", "Contact Us")->hidden);
+    EXPECT_FALSE(frame.menu.item("Help", "Doveded Manual")->hidden);
+}
+
+TEST_F(TabTest, WithoutTheJamScreenTheWindowOpensOnTheFirstTab) {
+    registerScreens({"NoteFinderVC", "ScalesVC"});
+    connect();
+    EXPECT_EQ(frame.root.selectedIndex(), 0u);
+    EXPECT_EQ(selected()->contextName(), "Scales");
+}
+
+// A screen that marks the board with its own light in its refresh and counts its capo moves.
+class MarkingScreen final : public MainViewController {
+  public:
+    MarkingScreen(ScreenDependencies deps, std::string name, int fret)
+        : MainViewController(deps), name_(std::move(name)), fret_(fret) {}
+    std::string contextName() const override { return name_; }
+    void refresh() override {
+        MainViewController::refresh();
+        if (fretboard()) fretboard()->setFretButtonState(1, 0, fret_);
+    }
+    void updateAfterCapoMove(int fret) override { capoMoves.push_back(fret); }
+    std::vector<int> capoMoves;
+
+  private:
+    std::string name_;
+    int fret_;
+};
+
+TEST_F(TabTest, TheBoardGoesToTheScreenInFrontWithTheCurrentInstrumentAndCapo) {
+    for (auto [id, fret] : {std::pair{"ChordsVC", 3}, std::pair{"ScalesVC", 7}}) {
+        std::string name = id;
+        name.resize(name.size() - 2);
+        frame.root.registerScreen(id, [this, name, fret = fret] {
+            return std::make_unique<MarkingScreen>(frame.deps(), name, fret);
+        });
+    }
+    connect();
+    auto& board = frame.fretboard;
+    auto* chords = dynamic_cast<MarkingScreen*>(frame.root.selectedScreen());
+    ASSERT_NE(chords, nullptr);
+    EXPECT_EQ(board.viewController(), chords);
+    EXPECT_EQ(board.lights, (std::map<std::pair<int, int>, int>{{{0, 3}, 1}}));
+
+    // Away from the screen the player changes the instrument and puts a capo on (another
+    // screen's chooser, the settings): the next screen's board shows both.
+    board.setStringSelectionMode(true);
+    frame.hub.setCurrentInstrument("Ukulele");
+    frame.hub.setCapoPosition(2);
+    board.capoFret = 2;
+    frame.root.changeRootViewControllerTo("ScalesVC");
+    auto* scales = dynamic_cast<MarkingScreen*>(frame.root.selectedScreen());
+    ASSERT_NE(scales, nullptr);
+    EXPECT_EQ(board.viewController(), scales);
+    EXPECT_EQ(board.instrument(), "Ukulele");
+    EXPECT_TRUE(board.capoVisible());
+    EXPECT_FALSE(board.stringSelection) << "the leaving screen's input mode stays behind";
+    EXPECT_GE(board.scaleStops, 1) << "a scale the leaving screen played stops";
+    EXPECT_EQ(scales->capoMoves, std::vector<int>{2});
+    EXPECT_EQ(board.lights, (std::map<std::pair<int, int>, int>{{{0, 7}, 1}}));
+
+    // Back again: the first screen holds the board with its own marks, nothing else changed.
+    const int changes = board.instrumentChanges;
+    frame.root.changeRootViewControllerTo("ChordsVC");
+    EXPECT_EQ(board.viewController(), chords);
+    EXPECT_EQ(board.instrumentChanges, changes);
+    EXPECT_EQ(board.instrument(), "Ukulele");
+    EXPECT_EQ(board.lights, (std::map<std::pair<int, int>, int>{{{0, 3}, 1}}));
+    EXPECT_TRUE(chords->capoMoves.empty()) << "the capo was already where the board had it";
+}
+
+TEST_F(TabTest, CapoAndStringTuningAreOffWhenTheProgramStartsOnThePiano) {
+    frame.hub.settings().setCurrentInstrument("Piano");
+    frame.hub.setCurrentInstrument("Piano");
+    registerScreens({"ChordsVC"});
+    connect();
+    frame.menu.updateMenus();
+    EXPECT_FALSE(frame.menu.item("Fretboard", "Capo")->enabled);
+    EXPECT_FALSE(frame.menu.item("Fretboard", "String Tuning")->enabled);
+}
+
+TEST_F(TabTest, TheMetronomesCheckMarkFollowsItWhileTheScreenStaysInFront) {
+    registerScreens({"ChordsVC"});
+    connect();
+    auto& metronome = frame.hub.metronomeModel();
+    const auto item = frame.menu.item("Tools", "Metromome");
+    EXPECT_FALSE(item->checked);
+    metronome.start();
+    EXPECT_TRUE(item->checked);
+    EXPECT_TRUE(selected()->toolbar().metronomeHighlighted);
+    metronome.stop();
+    EXPECT_FALSE(item->checked);
+    EXPECT_FALSE(selected()->toolbar().metronomeHighlighted);
+    // The user reads the word spelled right; the item keeps its name.
+    EXPECT_EQ(item->title, "Metronome");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -56,7 +57,10 @@ class FakeFretboard final : public ScreenFretboard {
     void resetOrigin() override {}
     int clearFretboardMode() const override { return displayMode; }
     void setClearFretboardMode(int mode) override { displayMode = mode; }
-    void clearNotes() override { ++clears; }
+    void clearNotes() override {
+        ++clears;
+        lights.clear();
+    }
     void showButtonsScaleDef(int keyNote, const std::vector<int>&) override {
         shown.push_back("scale");
         scaleKeys.push_back(keyNote);
@@ -66,6 +70,59 @@ class FakeFretboard final : public ScreenFretboard {
     bool capoVisible() const override { return capo; }
     void setCapoVisible(bool visible) override { capo = visible; }
     void clearAndSend() override { ++lightsCleared; }
+
+    // What the rest of the board interface was asked.
+    std::string instrumentName = "Electric Guitar";
+    MainViewController* owner = nullptr;
+    int capoFret = 0;
+    int instrumentChanges = 0;
+    int scaleStops = 0;
+    bool noteSelection = false;
+    bool stringSelection = false;
+    bool canvas = false;
+    std::map<std::pair<int, int>, int> lights;  // (string, fret) to action
+    void setInstrument(const std::string& name) override {
+        instrumentName = name;
+        ++instrumentChanges;
+    }
+    const std::string& instrument() const override { return instrumentName; }
+    void setViewController(MainViewController* screen) override { owner = screen; }
+    MainViewController* viewController() const override { return owner; }
+    int capoPosition() const override { return capoFret; }
+    void moveCapo(int fret) override {
+        capoFret = std::max(fret, 0);
+        capo = fret > 0;
+        if (owner) owner->updateAfterCapoMove(capoFret);
+    }
+    void resetSelectedNotes() override {}
+    void showFingerPositions(const std::optional<Chord>&) override { shown.push_back("fingers"); }
+    void showNotePositions(const std::optional<Chord>&) override { shown.push_back("notes"); }
+    void showChordTone(const ChordTone&) override { shown.push_back("tones"); }
+    void clearFretboardButtonLabels(bool) override { ++clears; }
+    void showButtonsScaleDef(const std::string&, const std::vector<int>&) override {
+        shown.push_back("scale");
+    }
+    void storeCurrentState() override {}
+    void restoreCurrentState() override {}
+    void showScalePositions(const ScaleLayout&) override { shown.push_back("layout"); }
+    void playSelectedScale(const ScaleLayout&, bool) override {}
+    void stopPlayScale() override { ++scaleStops; }
+    bool playingScale(bool) const override { return false; }
+    void showFindNotes(const NoteFinderNotes&) override { shown.push_back("find"); }
+    void highlitedNote(int string, int fret) override { lights[{string, fret}] = 1; }
+    void clearNote(int string, int fret) override { lights.erase({string, fret}); }
+    void setupNoteSelectionMode(bool on) override { noteSelection = on; }
+    void setStringSelectionMode(bool on) override { stringSelection = on; }
+    void setCanvasMode(bool on) override { canvas = on; }
+    void setFretButtonState(int action, int string, int fret) override {
+        if (action == 0)
+            lights.erase({string, fret});
+        else
+            lights[{string, fret}] = action;
+    }
+    void toggleFretButtonStateWithState(int string, int fret, int action) override {
+        setFretButtonState(lights.count({string, fret}) ? 0 : action, string, fret);
+    }
 
   private:
     const Clock& clock_;

@@ -331,15 +331,13 @@ ApplicationWindow {
             // Built while the window already shows: the screen's many items would otherwise
             // hold back the first frame.
             asynchronous: true
-            readonly property string screenName: app.currentIndex >= 0 && app.currentIndex < app.screens.length
-                                                 ? app.screens[app.currentIndex] : ""
-            // Each screen's view comes with its model; a screen without one shows the toolbar only.
-            readonly property var viewModel: screenName === "Chords" ? app.chords : null
-            readonly property string viewSource: screenName === "Chords" && app.chords ? "ChordsView.qml" : ""
+            // The screen in front comes with its view and the model the view binds to.
+            readonly property var viewModel: app.screenModel
+            readonly property string viewSource: app.screenView
             // Made at its final size: wheels laid out at no size first would be laid out twice.
             function load() {
                 if (viewSource === "") setSource("")
-                else setSource(viewSource, { model: viewModel, width: width, height: height })
+                else setSource(viewSource, { model: app.screenModel, width: width, height: height })
             }
             onViewSourceChanged: load()
             Component.onCompleted: if (viewSource !== "") load()
@@ -524,7 +522,7 @@ ApplicationWindow {
         objectName: "metronomePopover"
         name: "Metronome"
         showing: app.screen.showingMetronome && !app.metronomeShowing
-        title: qsTr("Metromome")
+        title: qsTr("Metronome")
         helpTopic: "metronome"
         width: Math.min(root.width - 40, 540)
         height: Math.min(root.height - 40, 860)

@@ -7,7 +7,7 @@ import "components"
 Window {
     id: root
     property var model
-    title: qsTr("Metromome")
+    title: qsTr("Metronome")
     width: 540
     height: 860
     minimumWidth: 460

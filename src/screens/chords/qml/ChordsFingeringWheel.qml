@@ -1,13 +1,15 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import "components"
+import "qrc:/components"
 
 // The fingering wheel: one row per fingering, its number and its chord diagram. Turning it
 // chooses a fingering (moved); tapping the band across the middle plays the chosen one again
 // (reselected). It does not wrap: the first and last fingerings are its ends.
 Item {
     id: root
-    property var fingerings: []
+    // ChordsScreen.fingerings: a list model of rows with numberText, noteNames, slashName and
+    // diagram.
+    property var fingerings: null
     property alias currentIndex: wheel.currentIndex
     property int visibleItemCount: 3
     property real rowHeight: 62
@@ -38,7 +40,10 @@ Item {
         background: Item {}
         delegate: Item {
             id: row
-            required property var modelData
+            required property string numberText
+            required property string noteNames
+            required property string slashName
+            required property var diagram
             required property int index
             // The wheel's attached values exist only once the row is in the wheel: a row made
             // ahead of time (an asynchronous incubator) has no parent yet.
@@ -51,7 +56,7 @@ Item {
                 id: number
                 anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
                 width: 26
-                text: row.modelData.numberText
+                text: row.numberText
                 color: row.displacement === 0 ? Theme.text : Theme.subtleText
                 font.pixelSize: 16
                 font.bold: true
@@ -61,7 +66,7 @@ Item {
                 objectName: "fingeringNotes_" + row.index
                 visible: root.namesOnly
                 anchors { left: number.right; leftMargin: 12; right: parent.right; verticalCenter: parent.verticalCenter }
-                text: row.modelData.noteNames
+                text: row.noteNames
                 color: row.displacement === 0 ? Theme.text : Theme.subtleText
                 font.pixelSize: 15
                 font.family: "DejaVu Sans Mono"
@@ -76,14 +81,14 @@ Item {
                     top: parent.top; topMargin: 5
                     bottom: parent.bottom; bottomMargin: 5
                 }
-                diagram: row.modelData
+                diagram: row.diagram
             }
             Text {
                 id: slash
                 anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
                 width: text === "" ? 0 : implicitWidth
                 visible: !root.namesOnly
-                text: row.modelData.name
+                text: row.slashName
                 color: Theme.subtleText
                 font.pixelSize: 12
             }
@@ -93,7 +98,7 @@ Item {
     Text {
         objectName: "noFingerings"
         anchors.centerIn: parent
-        visible: root.fingerings.length === 0
+        visible: !root.fingerings || root.fingerings.count === 0
         text: qsTr("No fingering")
         color: Theme.subtleText
         font.pixelSize: 14
@@ -113,7 +118,7 @@ Item {
         MouseArea {
             objectName: "fingeringBand"
             anchors.fill: parent
-            onClicked: if (root.fingerings.length > 0) root.reselected(wheel.currentIndex)
+            onClicked: if (root.fingerings && root.fingerings.count > 0) root.reselected(wheel.currentIndex)
         }
     }
 }

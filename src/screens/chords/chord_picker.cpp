@@ -1,4 +1,4 @@
-#include "chords/chord_picker.h"
+#include "screens/chords/chord_picker.h"
 
 #include <algorithm>
 

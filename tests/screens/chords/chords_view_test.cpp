@@ -13,16 +13,16 @@
 #include <map>
 #include <set>
 
-#include "../sound/sound_test_support.h"
-#include "app/chords_screen.h"
-#include "chord_sound_check.h"
-#include "chords/chords_view_controller.h"
+#include "app/chord_sound_check.h"
+#include "app/quick_test_support.h"
 #include "fretboard/fretboard_view.h"
 #include "fretboard_qt/fretboard_adapter.h"
 #include "instrument/instrument_tools_model.h"
-#include "quick_test_support.h"
+#include "screens/chords/chords_screen.h"
+#include "screens/chords/chords_view_controller.h"
 #include "sound/doveded_audio_player.h"
 #include "sound/sound_bank_player.h"
+#include "sound/sound_test_support.h"
 #include "store/doveded_shared_data.h"
 
 Q_IMPORT_QML_PLUGIN(Doveded_FretboardPlugin)
@@ -40,22 +40,29 @@ class ChordsViewTest : public ::testing::Test {
     void SetUp() override {
         testing::quickApplication();
         testing::takeQtWarnings();
-        harness_ = std::make_unique<testing::AppHarness>();
+        // The program's screens, as it makes them: the Chords screen is in front.
+        harness_ = std::make_unique<testing::AppHarness>(nullptr, std::vector<std::string>{},
+                                                         /*programScreens=*/true);
         auto& hub = harness_->hub();
         hub.settings().setCurrentInstrument("Electric Guitar");
         hub.setCurrentInstrument("Electric Guitar");
         hub.setCurrentKey("C");
         hub.setChordType("Major");
-        screen_ = std::make_unique<ChordsScreen>(hub, harness_->frame());
+        auto& root = harness_->frame().root();
+        root.changeRootViewControllerTo(ChordsViewController::kIdentifier);
+        screen_ = qobject_cast<ChordsScreen*>(
+            harness_->screens().viewModel(ChordsViewController::kIdentifier));
+        ASSERT_NE(screen_, nullptr) << "the Chords screen is registered";
+        ASSERT_NE(screen_->chordsController(), nullptr) << "the root made the presenter";
+        // The key and instrument set above reach the screen as a refresh would bring them.
+        screen_->chordsController()->refresh();
 
-        // The view comes first, as in the program: it shows an empty screen until the root
-        // makes the presenter.
         auto& engine = harness_->engine();
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/ChordsView.qml")));
+        QQmlComponent component(
+            &engine, QUrl(QStringLiteral("qrc:/qt/qml/Doveded/Screens/Chords/ChordsView.qml")));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         view_.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
-            {{QStringLiteral("model"), QVariant::fromValue<QObject*>(screen_.get())}})));
+            {{QStringLiteral("model"), QVariant::fromValue<QObject*>(screen_)}})));
         ASSERT_NE(view_, nullptr) << component.errorString().toStdString();
         window_ = std::make_unique<QQuickWindow>();
         window_->resize(1240, 800);
@@ -63,19 +70,12 @@ class ChordsViewTest : public ::testing::Test {
         view_->setSize(QSizeF(1240, 800));
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-        EXPECT_FALSE(screen_->ready());
-        testing::spin(100ms);
-        auto& root = harness_->frame().root();
-        root.buildTabList();
-        root.changeRootViewControllerTo(ChordsViewController::kIdentifier);
-        ASSERT_NE(screen_->chordsController(), nullptr) << "the root made the presenter";
         ASSERT_TRUE(settled());
     }
 
     void TearDown() override {
         view_.reset();
         window_.reset();
-        screen_.reset();  // before the root's presenter: the presenter must not reach it
         harness_.reset();
         const QStringList warnings = testing::takeQtWarnings();
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
@@ -119,7 +119,7 @@ class ChordsViewTest : public ::testing::Test {
     }
 
     std::unique_ptr<testing::AppHarness> harness_;
-    std::unique_ptr<ChordsScreen> screen_;
+    ChordsScreen* screen_ = nullptr;  // the program's, held by its screen set
     std::unique_ptr<QQuickWindow> window_;
     std::unique_ptr<QQuickItem> view_;
 };
@@ -287,7 +287,10 @@ TEST_F(ChordsViewTest, TheDetectiveNamesKeysHeldTogetherOnThePiano) {
     };
     static QPointingDevice* const touchscreen = QTest::createTouchDevice();
 
-    QTest::touchEvent(window_.get(), touchscreen).press(0, at(60)).press(1, at(64)).press(2, at(67));
+    QTest::touchEvent(window_.get(), touchscreen)
+        .press(0, at(60))
+        .press(1, at(64))
+        .press(2, at(67));
     testing::spin(100ms);
     EXPECT_TRUE(down(60) && down(64) && down(67));
     EXPECT_THAT(screen_->detectorText().toStdString(), ::testing::HasSubstr("C Major"));
@@ -348,7 +351,7 @@ TEST_F(ChordsViewTest, CapoTransposerAndRetunedStringReachTheWheelAndTheSound) {
     screen_->fretboardView().moveCapo(3);
     ASSERT_TRUE(settled());
     EXPECT_EQ(item("transposerButton")->property("text").toString(), "TRANSPOSER");
-    for (const QVariant& row : screen_->fingerings())
+    for (const QVariant& row : screen_->fingeringRows())
         for (const QVariant& dot : row.toMap().value("dots").toList())
             EXPECT_GE(dot.toMap().value("fret").toInt(), 3);
     step("capo_3");
@@ -375,7 +378,7 @@ TEST_F(ChordsViewTest, CapoTransposerAndRetunedStringReachTheWheelAndTheSound) {
 TEST_F(ChordsViewTest, FingeringRowsCarryTheirDiagramsBarreAndMarks) {
     turn("keyWheel", "F");
     ASSERT_TRUE(settled());
-    const QVariantList rows = screen_->fingerings();
+    const QVariantList rows = screen_->fingeringRows();
     ASSERT_FALSE(rows.isEmpty());
     // The open-position F: a barre across the first fret.
     std::optional<QVariantMap> barreF;
@@ -398,7 +401,7 @@ TEST_F(ChordsViewTest, FingeringRowsCarryTheirDiagramsBarreAndMarks) {
     turn("keyWheel", "C");
     ASSERT_TRUE(settled());
     std::optional<QVariantMap> openC;
-    for (const QVariant& row : screen_->fingerings())
+    for (const QVariant& row : screen_->fingeringRows())
         if (row.toMap().value("frets").toList() == QVariantList{-1, 3, 2, 0, 1, 0})
             openC = row.toMap();
     ASSERT_TRUE(openC);
@@ -408,7 +411,7 @@ TEST_F(ChordsViewTest, FingeringRowsCarryTheirDiagramsBarreAndMarks) {
     EXPECT_TRUE(openC->value("barres").toList().isEmpty());
 
     // The drawn diagram of the chosen row shows those marks.
-    const int row = static_cast<int>(screen_->fingerings().indexOf(*openC));
+    const int row = static_cast<int>(screen_->fingeringRows().indexOf(*openC));
     screen_->selectFingering(row);
     ASSERT_TRUE(settled());
     const std::string diagram = "fingeringDiagram_" + std::to_string(row);
@@ -432,7 +435,7 @@ TEST_F(ChordsViewTest, FingeringRowsCarryTheirDiagramsBarreAndMarks) {
     ASSERT_TRUE(settled());
     screen_->selectFingering(row);
     ASSERT_TRUE(settled());
-    EXPECT_TRUE(screen_->fingerings()[row].toMap().value("mirrorX").toBool());
+    EXPECT_TRUE(screen_->fingeringRows()[row].toMap().value("mirrorX").toBool());
     EXPECT_LT(dotCentre(1).x(), dotCentre(4).x());
     EXPECT_GT(dotCentre(1).y(), dotCentre(4).y());
     EXPECT_TRUE(screen_->fretboardAdapter().mirrorX()) << "the neck turns too";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractListModel>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -8,31 +9,50 @@
 
 namespace doveded {
 
-class AppFrame;
 class ChordsViewController;
 class DovededSharedData;
 class FretboardAdapter;
 class FretboardView;
 class MainViewController;
+struct ScreenContext;
 
-// The Chords screen for QML: the hub's main fretboard (the model and its Qt adapter), the three
-// wheels, the option buttons and the chord texts, over the screen's presenter.
+// The Chords screen for QML: the hub's main fretboard as drawn, the three wheels, the option
+// buttons and the chord texts, over the screen's presenter.
 //
-// How to wire it (the window layer):
-//   ChordsScreen chords(hub, frame);        // after the frame, before the tab list is built
-//   frame.root().buildTabList();            // the root makes the presenter when it wants it
-//   engine.rootContext()->setContextProperty("chordsScreen", &chords);
-//   // QML: ChordsView { model: chordsScreen }, with the shared toolbar above it. The view
-//   // imports Doveded.Fretboard: the engine needs addImportPath("qrc:/qt/qml") and the program
-//   // Q_IMPORT_QML_PLUGIN(Doveded_FretboardPlugin).
-// The constructor registers the screen under "ChordsVC" with the frame's root controller
-// (replacing the screen base that stands in for it). controller() is the presenter once the
-// root has made it (controllerChanged() tells when it comes and goes); wrap the toolbar and
-// popovers around it, but do not call its setChangeListener: that is this object's, and every
-// change it reports comes out as screenChanged().
-//
-// The fretboard model lives as long as the longer of this object and the root's factory, so
-// either may go first. Main thread only.
+// The screen registry makes one beside each presenter (registerChordsScreen); the window loads
+// ChordsView with it as `model`, under the shared toolbar. It lets go of the presenter when the
+// presenter goes (ready turns false), so either may go first. Do not call the presenter's
+// setChangeListener: that is this object's, and every change it reports comes out as
+// screenChanged(). Main thread only.
+// The fingering wheel's rows: each fingering's number, the notes it plays (for the keyboard,
+// which draws no strings), its slash name and what its diagram draws. Rows change all at once,
+// with each new chord.
+class FingeringListModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+  public:
+    enum Role { NumberText = Qt::UserRole + 1, NoteNames, SlashName, Diagram };
+
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    int count() const { return static_cast<int>(rows_.size()); }
+    // Each row as its diagram draws it ("numberText", "noteNames", "name", "strings", "dots" …).
+    const QVariantList& rows() const { return rows_; }
+    // Answers whether the rows changed.
+    bool setRows(QVariantList rows);
+
+  signals:
+    void countChanged();
+
+  private:
+    QVariantList rows_;
+};
+
 class ChordsScreen : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* fretboard READ fretboard CONSTANT)
@@ -42,7 +62,7 @@ class ChordsScreen : public QObject {
     // one entry per fingering with what its diagram draws.
     Q_PROPERTY(QStringList keyNames READ keyNames NOTIFY listsChanged)
     Q_PROPERTY(QStringList chordTypeNames READ chordTypeNames NOTIFY listsChanged)
-    Q_PROPERTY(QVariantList fingerings READ fingerings NOTIFY fingeringsChanged)
+    Q_PROPERTY(QAbstractListModel* fingerings READ fingerings CONSTANT)
     Q_PROPERTY(int keyIndex READ keyIndex NOTIFY screenChanged)
     Q_PROPERTY(int chordTypeIndex READ chordTypeIndex NOTIFY screenChanged)
     Q_PROPERTY(int fingeringIndex READ fingeringIndex NOTIFY screenChanged)
@@ -67,27 +87,29 @@ class ChordsScreen : public QObject {
     Q_PROPERTY(int capoFret READ capoFret NOTIFY screenChanged)
 
   public:
-    ChordsScreen(DovededSharedData& hub, AppFrame& frame, QObject* parent = nullptr);
+    ChordsScreen(ChordsViewController& presenter, ScreenContext& context,
+                 QObject* parent = nullptr);
     ~ChordsScreen() override;
     ChordsScreen(const ChordsScreen&) = delete;
     ChordsScreen& operator=(const ChordsScreen&) = delete;
 
     // The presenter, once the root has made it; nullptr before and after.
     MainViewController* controller() const;
-    ChordsViewController* chordsController() const { return controller_; }
-    FretboardView& fretboardView() { return *board_; }
-    FretboardAdapter& fretboardAdapter() { return *adapter_; }
+    ChordsViewController* chordsController() const { return live(); }
+    FretboardView& fretboardView() { return board_; }
+    FretboardAdapter& fretboardAdapter() { return adapter_; }
 
     QObject* fretboard() const;
-    bool ready() const { return controller_ != nullptr; }
+    bool ready() const { return live() != nullptr; }
     bool pianoMode() const;
     QStringList keyNames() const { return keyNames_; }
     QStringList chordTypeNames() const { return chordTypeNames_; }
-    QVariantList fingerings() const { return fingerings_; }
+    QAbstractListModel* fingerings() const { return &fingerings_; }
+    const QVariantList& fingeringRows() const { return fingerings_.rows(); }
     int keyIndex() const;
     int chordTypeIndex() const;
     int fingeringIndex() const;
-    int fingeringCount() const { return static_cast<int>(fingerings_.size()); }
+    int fingeringCount() const { return fingerings_.count(); }
     QString currentKey() const;
     QString currentChordType() const;
     bool majorSelected() const { return currentChordType() == QStringLiteral("Major"); }
@@ -129,21 +151,18 @@ class ChordsScreen : public QObject {
     void fingeringsChanged();
 
   private:
-    class Presenter;
-    friend class Presenter;
-    void attach(ChordsViewController* presenter);
-    void detach(ChordsViewController* presenter);
     void presenterChanged();
+    // The presenter while it exists.
+    ChordsViewController* live() const { return presenterAlive_.expired() ? nullptr : controller_; }
 
     DovededSharedData& hub_;
-    std::shared_ptr<FretboardView> board_;
-    std::unique_ptr<FretboardAdapter> adapter_;
+    FretboardView& board_;
+    FretboardAdapter& adapter_;
     ChordsViewController* controller_ = nullptr;
-    // Shared with the factory, which outlives this object in the root controller.
-    std::shared_ptr<ChordsScreen*> self_;
+    std::weak_ptr<const int> presenterAlive_;
     QStringList keyNames_;
     QStringList chordTypeNames_;
-    QVariantList fingerings_;
+    mutable FingeringListModel fingerings_;
 };
 
 }  // namespace doveded

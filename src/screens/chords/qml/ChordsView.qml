@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Doveded.Fretboard
-import "components"
+import "qrc:/components"
 
 // The Chords screen under the shared toolbar: the fretboard (or the keyboard for the piano)
 // across the top, and below it the chord selection wheels, the chord options and the chord
@@ -136,7 +136,7 @@ Rectangle {
                         Layout.preferredWidth: 290
                         enabled: root.ready
                         namesOnly: root.piano
-                        fingerings: root.model ? root.model.fingerings : []
+                        fingerings: root.model ? root.model.fingerings : null
                         onMoved: index => root.model.selectFingering(index)
                         onReselected: root.model.reselectFingering()
                     }

@@ -1,4 +1,4 @@
-#include "chords/chord_diagram.h"
+#include "screens/chords/chord_diagram.h"
 
 #include <optional>
 

@@ -6,15 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "chords/chord_diagram.h"
-#include "chords/chord_picker.h"
 #include "instrument/chord.h"
+#include "screens/chords/chord_diagram.h"
+#include "screens/chords/chord_picker.h"
 #include "ui/main_view_controller.h"
 
 namespace doveded {
 
 class ChordRecogniser;
-class FretboardView;
 class KeyTheory;
 class RootController;
 
@@ -45,14 +44,9 @@ class ChordsViewController : public MainViewController {
   public:
     static constexpr const char* kIdentifier = "ChordsVC";
 
-    // The board is the hub's main fretboard, the same object as deps.fretboard; it outlives
-    // the screen.
-    ChordsViewController(ScreenDependencies deps, FretboardView& board);
+    // deps.fretboard is the hub's main fretboard; it outlives the screen.
+    explicit ChordsViewController(ScreenDependencies deps);
     ~ChordsViewController() override;
-
-    // Registers the screen with the tab controller under its identifier.
-    static void registerWith(RootController& root, std::function<ScreenDependencies()> deps,
-                             FretboardView& board);
 
     // --- hooks
     void localViewLoad() override;
@@ -96,12 +90,12 @@ class ChordsViewController : public MainViewController {
     void playCurrentChordValues();
     void setupChordDetection();
     void updateChordDetectorText();
-    void setChordDetectorText(const std::string& text);
+    void setChordDetectorText(const std::string& text) override;
     // The chord's notes for the key and type (the key raised by the capo when transposed).
     void setChordNoteText();
     void updateTransposerStatus();
     // The fretboard's capo moved.
-    void updateAfterCapoMove(int fret);
+    void updateAfterCapoMove(int fret) override;
     const std::string& detectedChordKey() const { return detectedKey_; }
     const std::string& detectedChordType() const { return detectedType_; }
 
@@ -117,8 +111,8 @@ class ChordsViewController : public MainViewController {
     void chooseChordType(const std::string& type);
     const ChordRecogniser& recogniser();
     int capo();
+    ScreenFretboard& board() { return *fretboard(); }
 
-    FretboardView& board_;
     std::unique_ptr<KeyTheory> keyTheory_;
     std::unique_ptr<ChordRecogniser> recogniser_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -1,33 +1,18 @@
-#include "app/chords_screen.h"
+#include "screens/chords/chords_screen.h"
 
 #include <QVariantMap>
 #include <algorithm>
 
-#include "chords/chords_view_controller.h"
+#include "app/screen_registry.h"
 #include "fretboard/fretboard_view.h"
+#include "fretboard/hub_fretboards.h"
 #include "fretboard_qt/fretboard_adapter.h"
+#include "screens/chords/chords_view_controller.h"
 #include "store/doveded_shared_data.h"
 #include "theory/note_speller.h"
 #include "ui/app_frame.h"
 
 namespace doveded {
-
-// The presenter as the root makes it: it tells whichever ChordsScreen is still there when it
-// goes, and keeps the board it draws on alive for as long as it lives.
-class ChordsScreen::Presenter final : public ChordsViewController {
-  public:
-    Presenter(ScreenDependencies deps, std::shared_ptr<FretboardView> board,
-              std::shared_ptr<ChordsScreen*> owner)
-        : ChordsViewController(deps, *board), board_(std::move(board)), owner_(std::move(owner)) {}
-    ~Presenter() override {
-        setChangeListener(nullptr);
-        if (*owner_) (*owner_)->detach(this);
-    }
-
-  private:
-    std::shared_ptr<FretboardView> board_;
-    std::shared_ptr<ChordsScreen*> owner_;
-};
 
 namespace {
 
@@ -96,62 +81,74 @@ QVariantMap diagramData(const ChordDiagram& d) {
 
 }  // namespace
 
-ChordsScreen::ChordsScreen(DovededSharedData& hub, AppFrame& frame, QObject* parent)
+QVariant FingeringListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() < 0 || index.row() >= count()) return {};
+    const QVariantMap row = rows_.at(index.row()).toMap();
+    switch (role) {
+        case NumberText:
+            return row.value(QStringLiteral("numberText"));
+        case NoteNames:
+            return row.value(QStringLiteral("noteNames"));
+        case SlashName:
+            return row.value(QStringLiteral("name"));
+        case Diagram:
+            return row;
+        default:
+            return {};
+    }
+}
+
+QHash<int, QByteArray> FingeringListModel::roleNames() const {
+    return {{NumberText, "numberText"},
+            {NoteNames, "noteNames"},
+            {SlashName, "slashName"},
+            {Diagram, "diagram"}};
+}
+
+bool FingeringListModel::setRows(QVariantList rows) {
+    if (rows == rows_) return false;
+    const bool countChanges = rows.size() != rows_.size();
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+    if (countChanges) emit countChanged();
+    return true;
+}
+
+ChordsScreen::ChordsScreen(ChordsViewController& presenter, ScreenContext& context, QObject* parent)
     : QObject(parent),
-      hub_(hub),
-      board_(std::make_shared<FretboardView>(hub, &frame.players())),
-      self_(std::make_shared<ChordsScreen*>(this)) {
-    board_->setInstrument(hub.currentInstrument());
-    adapter_ = std::make_unique<FretboardAdapter>(*board_, hub);
-    frame.root().registerScreen(
-        ChordsViewController::kIdentifier, [&frame, board = board_, owner = self_] {
-            auto presenter = std::make_unique<Presenter>(
-                frame.screenDependencies(board.get(), nullptr), board, owner);
-            if (*owner) (*owner)->attach(presenter.get());
-            return presenter;
-        });
+      hub_(context.hub),
+      board_(hubFretboardView(context.hub)),
+      adapter_(context.board),
+      controller_(&presenter),
+      presenterAlive_(presenter.lifetime()) {
+    controller_->setChangeListener([this] { presenterChanged(); });
+    presenterChanged();
 }
 
 ChordsScreen::~ChordsScreen() {
-    *self_ = nullptr;
-    if (controller_) controller_->setChangeListener(nullptr);
-    controller_ = nullptr;
-    // The adapter hands the board's callbacks back before the board may go.
-    adapter_.reset();
-}
-
-void ChordsScreen::attach(ChordsViewController* presenter) {
-    controller_ = presenter;
-    controller_->setChangeListener([this] { presenterChanged(); });
-    emit controllerChanged();
-    presenterChanged();
-}
-
-void ChordsScreen::detach(ChordsViewController* presenter) {
-    if (controller_ != presenter) return;
-    controller_ = nullptr;
-    emit controllerChanged();
-    presenterChanged();
+    if (controller_ && !presenterAlive_.expired()) controller_->setChangeListener(nullptr);
 }
 
 void ChordsScreen::presenterChanged() {
     // Settings such as the playing hand or the wood reach the board without a report of their
     // own: the drawn board catches up when they have changed its geometry.
-    if (!(board_->geometry() == adapter_->geometry())) adapter_->refresh();
+    if (!(board_.geometry() == adapter_.geometry())) adapter_.refresh();
+
     QStringList keys, types;
     QVariantList rows;
-    if (controller_) {
-        keys = toList(controller_->picker().keys());
-        types = toList(controller_->picker().chordTypes());
+    if (live()) {
+        keys = toList(live()->picker().keys());
+        types = toList(live()->picker().chordTypes());
         const NoteSpeller speller = hub_.noteSpeller();
-        for (const auto& d : controller_->pickerScaleChords()) {
+        for (const auto& d : live()->pickerScaleChords()) {
             QVariantMap row = diagramData(d);
             // The keyboard has no strings to draw: its rows name the notes, low to high.
             QStringList names;
-            for (int s = 0; s < d.strings && s < board_->numberOfStrings(); ++s) {
+            for (int s = 0; s < d.strings && s < board_.numberOfStrings(); ++s) {
                 const int fret = d.fingering.noteAtIndex(s);
                 if (fret < 0) continue;
-                const int note = board_->openNoteForString(s) + fret;
+                const int note = board_.openNoteForString(s) + fret;
                 names.append(q(speller.realNoteName(note)) + QString::number(note / 12 - 1));
             }
             row[QStringLiteral("noteNames")] = names.join(QLatin1Char(' '));
@@ -163,23 +160,20 @@ void ChordsScreen::presenterChanged() {
         chordTypeNames_ = std::move(types);
         emit listsChanged();
     }
-    if (rows != fingerings_) {
-        fingerings_ = std::move(rows);
-        emit fingeringsChanged();
-    }
+    if (fingerings_.setRows(std::move(rows))) emit fingeringsChanged();
     emit screenChanged();
 }
 
 MainViewController* ChordsScreen::controller() const {
-    return controller_;
+    return live();
 }
 
 QObject* ChordsScreen::fretboard() const {
-    return adapter_.get();
+    return &adapter_;
 }
 
 bool ChordsScreen::pianoMode() const {
-    return board_->pianoMode();
+    return board_.pianoMode();
 }
 
 namespace {
@@ -192,21 +186,20 @@ int wrapIndex(int row, qsizetype count) {
 }  // namespace
 
 int ChordsScreen::keyIndex() const {
-    return controller_
-               ? wrapIndex(controller_->picker().selectedRow(ChordPicker::kKey), keyNames_.size())
-               : -1;
+    return live() ? wrapIndex(live()->picker().selectedRow(ChordPicker::kKey), keyNames_.size())
+                  : -1;
 }
 
 int ChordsScreen::chordTypeIndex() const {
-    return controller_ ? wrapIndex(controller_->picker().selectedRow(ChordPicker::kChordType),
-                                   chordTypeNames_.size())
-                       : -1;
+    return live() ? wrapIndex(live()->picker().selectedRow(ChordPicker::kChordType),
+                              chordTypeNames_.size())
+                  : -1;
 }
 
 int ChordsScreen::fingeringIndex() const {
-    if (!controller_ || fingerings_.isEmpty()) return -1;
-    return std::clamp(controller_->picker().selectedRow(ChordPicker::kFingering), 0,
-                      static_cast<int>(fingerings_.size()) - 1);
+    if (!live() || fingerings_.count() == 0) return -1;
+    return std::clamp(live()->picker().selectedRow(ChordPicker::kFingering), 0,
+                      fingerings_.count() - 1);
 }
 
 QString ChordsScreen::currentKey() const {
@@ -218,27 +211,27 @@ QString ChordsScreen::currentChordType() const {
 }
 
 bool ChordsScreen::detectiveOn() const {
-    return controller_ && controller_->chordDetectorOn();
+    return live() && live()->chordDetectorOn();
 }
 
 QString ChordsScreen::transposerTitle() const {
-    return controller_ ? q(controller_->chordsState().transposerTitle) : QString();
+    return live() ? q(live()->chordsState().transposerTitle) : QString();
 }
 
 bool ChordsScreen::transposerEnabled() const {
-    return controller_ && controller_->chordsState().transposerEnabled;
+    return live() && live()->chordsState().transposerEnabled;
 }
 
 bool ChordsScreen::transposerHighlighted() const {
-    return controller_ && controller_->chordsState().transposerHighlighted;
+    return live() && live()->chordsState().transposerHighlighted;
 }
 
 QString ChordsScreen::detectorText() const {
-    return controller_ ? q(controller_->chordsState().detectorText) : QString();
+    return live() ? q(live()->chordsState().detectorText) : QString();
 }
 
 QString ChordsScreen::chordNoteText() const {
-    return controller_ ? q(controller_->chordsState().chordNoteText) : QString();
+    return live() ? q(live()->chordsState().chordNoteText) : QString();
 }
 
 QString ChordsScreen::selectionTitle() const {
@@ -258,7 +251,7 @@ QString ChordsScreen::selectorLabel() const {
 }
 
 bool ChordsScreen::searching() const {
-    return controller_ && controller_->chordsState().searching;
+    return live() && live()->chordsState().searching;
 }
 
 int ChordsScreen::capoFret() const {
@@ -268,56 +261,78 @@ int ChordsScreen::capoFret() const {
 // --- actions
 
 void ChordsScreen::selectKey(int index) {
-    if (!controller_ || index < 0 || index >= keyNames_.size()) return;
+    if (!live() || index < 0 || index >= keyNames_.size()) return;
     // The middle band of the endless wheel.
-    controller_->processSelectRow(static_cast<int>(keyNames_.size()) + index, ChordPicker::kKey);
+    live()->processSelectRow(static_cast<int>(keyNames_.size()) + index, ChordPicker::kKey);
 }
 
 void ChordsScreen::selectChordType(int index) {
-    if (!controller_ || index < 0 || index >= chordTypeNames_.size()) return;
-    controller_->processSelectRow(static_cast<int>(chordTypeNames_.size()) + index,
-                                  ChordPicker::kChordType);
+    if (!live() || index < 0 || index >= chordTypeNames_.size()) return;
+    live()->processSelectRow(static_cast<int>(chordTypeNames_.size()) + index,
+                             ChordPicker::kChordType);
 }
 
 void ChordsScreen::selectFingering(int index) {
-    if (!controller_ || index < 0 || index >= fingerings_.size()) return;
-    controller_->processSelectRow(index, ChordPicker::kFingering);
+    if (!live() || index < 0 || index >= fingerings_.count()) return;
+    live()->processSelectRow(index, ChordPicker::kFingering);
 }
 
 void ChordsScreen::reselectFingering() {
-    if (controller_) controller_->reselectRow();
+    if (live()) live()->reselectRow();
 }
 
 void ChordsScreen::nextFingering() {
-    if (controller_) controller_->downButtonPushed();
+    if (live()) live()->downButtonPushed();
 }
 
 void ChordsScreen::previousFingering() {
-    if (controller_) controller_->upButtonPushed();
+    if (live()) live()->upButtonPushed();
 }
 
 void ChordsScreen::firstFingering() {
-    if (controller_) controller_->homeButtonPushed();
+    if (live()) live()->homeButtonPushed();
 }
 
 void ChordsScreen::major() {
-    if (controller_) controller_->majorButtonPushed();
+    if (live()) live()->majorButtonPushed();
 }
 
 void ChordsScreen::minor() {
-    if (controller_) controller_->minorButtonPushed();
+    if (live()) live()->minorButtonPushed();
 }
 
 void ChordsScreen::toggleDetective() {
-    if (controller_) controller_->toggleNoteDetectionMode();
+    if (live()) live()->toggleNoteDetectionMode();
 }
 
 void ChordsScreen::toggleTransposer() {
-    if (controller_) controller_->togglechordTransposerAndToneButton();
+    if (live()) live()->togglechordTransposerAndToneButton();
 }
 
 void ChordsScreen::playChord() {
-    if (controller_) controller_->playChordButtonPushed();
+    if (live()) live()->playChordButtonPushed();
+}
+
+}  // namespace doveded
+
+namespace doveded {
+
+void registerChordsScreen(ScreenRegistry& registry) {
+    ScreenRegistration screen;
+    screen.identifier = ChordsViewController::kIdentifier;
+    screen.title = "Chords";
+    screen.presenter = [](ScreenContext& context) -> std::unique_ptr<MainViewController> {
+        return std::make_unique<ChordsViewController>(context.frame.screenDependencies(
+            &hubFretboardView(context.hub), &hubFretboardView2(context.hub)));
+    };
+    screen.viewModel = [](MainViewController& presenter, ScreenContext& context) {
+        return std::make_unique<ChordsScreen>(static_cast<ChordsViewController&>(presenter),
+                                              context);
+    };
+    screen.view = QStringLiteral("qrc:/qt/qml/Doveded/Screens/Chords/ChordsView.qml");
+    screen.helpTopic = QStringLiteral("chords");
+    screen.helpPage = QStringLiteral(":/qt/qml/Doveded/Screens/Chords/chords.html");
+    registry.add(std::move(screen));
 }
 
 }  // namespace doveded

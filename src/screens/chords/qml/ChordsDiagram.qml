@@ -1,5 +1,5 @@
 import QtQuick
-import "components"
+import "qrc:/components"
 
 // A small chord diagram, light on dark, laid out like the big fretboard (the neck runs across,
 // the first string at the bottom, mirrored as the player holds the instrument): muted strings

@@ -1,9 +1,8 @@
-#include "chords/chords_view_controller.h"
+#include "screens/chords/chords_view_controller.h"
 
 #include <algorithm>
 #include <any>
 
-#include "fretboard/fretboard_view.h"
 #include "store/doveded_shared_data.h"
 #include "theory/chord_recogniser.h"
 #include "theory/chord_recognition_texts.h"
@@ -32,29 +31,12 @@ const std::vector<Chord>& noChords() {
 
 }  // namespace
 
-ChordsViewController::ChordsViewController(ScreenDependencies deps, FretboardView& board)
-    : MainViewController(deps), board_(board) {
+ChordsViewController::ChordsViewController(ScreenDependencies deps) : MainViewController(deps) {
     keyTheory_ = std::make_unique<KeyTheory>(hub().theory(), hub().keyState());
-    board_.setViewController(this);
-    board_.onCapoMoved = [this](int fret) { updateAfterCapoMove(fret); };
-    board_.onChordDetectorText = [this](const std::string& text) { setChordDetectorText(text); };
 }
 
 ChordsViewController::~ChordsViewController() {
     *alive_ = false;
-    if (board_.viewController() == this) {
-        board_.setViewController(nullptr);
-        board_.onCapoMoved = nullptr;
-        board_.onChordDetectorText = nullptr;
-    }
-}
-
-void ChordsViewController::registerWith(RootController& root,
-                                        std::function<ScreenDependencies()> deps,
-                                        FretboardView& board) {
-    root.registerScreen(kIdentifier, [deps = std::move(deps), &board] {
-        return std::make_unique<ChordsViewController>(deps(), board);
-    });
 }
 
 int ChordsViewController::capo() {
@@ -69,13 +51,9 @@ void ChordsViewController::localViewLoad() {
 }
 
 void ChordsViewController::viewWillAppearLocal() {
-    // The screen takes the board back from whichever screen showed it last.
-    board_.setViewController(this);
-    board_.onCapoMoved = [this](int fret) { updateAfterCapoMove(fret); };
-    board_.onChordDetectorText = [this](const std::string& text) { setChordDetectorText(text); };
     transposerEnabled_ = false;
     MainViewController::viewWillAppearLocal();
-    board_.setupNoteSelectionMode(false);
+    board().setupNoteSelectionMode(false);
     detectedKey_.clear();
     detectedType_.clear();
     setupChordDetection();
@@ -85,8 +63,8 @@ void ChordsViewController::viewWillAppearLocal() {
 }
 
 void ChordsViewController::refresh() {
-    board_.setupNoteSelectionMode(false);
-    board_.setInstrument(hub().currentInstrument());
+    board().setupNoteSelectionMode(false);
+    board().setInstrument(hub().currentInstrument());
     MainViewController::refresh();
     rebuildPickerLists();
     if (auto* model = hub().instrumentModel())
@@ -159,7 +137,8 @@ void ChordsViewController::applyChordValues(std::shared_ptr<const std::vector<Ch
     hub().setCurrentlySelectedChord(0);
     diagrams_.clear();
     std::vector<int> open;
-    for (int s = 0; s < board_.numberOfStrings(); ++s) open.push_back(board_.openNoteForString(s));
+    for (int s = 0; s < board().numberOfStrings(); ++s)
+        open.push_back(board().openNoteForString(s));
     const int offset = hub().chordTransposerOptionSelected() ? capo() : 0;
     const bool left = hub().leftHandedNess();
     const bool flip = hub().flipGuitar();
@@ -173,7 +152,7 @@ void ChordsViewController::applyChordValues(std::shared_ptr<const std::vector<Ch
     if (picker_.keyForRow(picker_.selectedRow(ChordPicker::kKey)) != hub().currentKey())
         selectPickerKey(hub().currentKey());
     applyDisplayMode();
-    board_.clearNotes();
+    board().clearNotes();
     showKeyNotes();
     setChordNoteText();
     hub().notifications().post("CompletedUpdatedChordValues");
@@ -281,7 +260,7 @@ void ChordsViewController::minorButtonPushed() {
 
 void ChordsViewController::playChordButtonPushed() {
     if (chordDetectorOn()) {
-        playNotes(selectedNotes(), false, board_, 0);
+        playNotes(selectedNotes(), false, board(), 0);
         return;
     }
     playCurrentChordValues();
@@ -309,10 +288,10 @@ void ChordsViewController::newChordSelected(const std::optional<Chord>& fingerin
         return;
     }
     const auto frets = fretsOf(*fingering);
-    playChordWithoutFretUpdate(frets, false, board_, kStrumMilliseconds);
+    playChordWithoutFretUpdate(frets, false, board(), kStrumMilliseconds);
     setCurrentChord(frets);
     showFingering(*fingering);
-    board_.resetOrigin();
+    board().resetOrigin();
     updateChordDetectorText();
     changed();
 }
@@ -324,30 +303,30 @@ void ChordsViewController::showFingering(const Chord& chord) {
         const auto tones =
             model && def ? model->chordToneForNote(chord.keyNote, def->name(), def) : nullptr;
         if (tones) {
-            board_.showChordTone(*tones);
+            board().showChordTone(*tones);
             return;
         }
     }
     if (hub().showChordFingering())
-        board_.showFingerPositions(std::optional(chord));
+        board().showFingerPositions(std::optional(chord));
     else
-        board_.showNotePositions(std::optional(chord));
+        board().showNotePositions(std::optional(chord));
 }
 
 void ChordsViewController::applyDisplayMode() {
     if (chordDetectorOn() || hub().chordToneOptionSelected() ||
         (hub().chordTransposerOptionSelected() && capo() > 0)) {
-        board_.setClearFretboardMode(3);
+        board().setClearFretboardMode(3);
         return;
     }
     const int mode = hub().showNotesMode();
-    board_.setClearFretboardMode(mode > 2 ? 0 : mode + 1);
+    board().setClearFretboardMode(mode > 2 ? 0 : mode + 1);
 }
 
 void ChordsViewController::showKeyNotes() {
-    if (board_.clearFretboardMode() < 2) return;
+    if (board().clearFretboardMode() < 2) return;
     if (const auto definition = hub().getChordTypeDefArray(hub().chordType()))
-        board_.showButtonsScaleDef(hub().currentKey(), *definition);
+        board().showButtonsScaleDef(hub().currentKey(), *definition);
 }
 
 void ChordsViewController::toggleNoteDetectionMode() {
@@ -358,9 +337,9 @@ void ChordsViewController::toggleNoteDetectionMode() {
 
 void ChordsViewController::setupChordDetection() {
     if (chordDetectorOn()) {
-        board_.resetSelectedNotes();
-        board_.setClearFretboardMode(3);
-        board_.setupNoteSelectionMode(true);
+        board().resetSelectedNotes();
+        board().setClearFretboardMode(3);
+        board().setupNoteSelectionMode(true);
         showKeyNotes();
         detectorText_ = "Chord Detective On";
         chordNoteText_.clear();
@@ -382,13 +361,13 @@ void ChordsViewController::setupChordDetection() {
             initiateUpdate();
         }
     }
-    board_.setupNoteSelectionMode(false);
+    board().setupNoteSelectionMode(false);
     applyDisplayMode();
-    board_.clearNotes();
+    board().clearNotes();
     showKeyNotes();
     notesButtonEnabled_ = true;
     detectorText_ = "Chord Detective Off";
-    if (const auto& frets = currentChord()) board_.showNotePositions(*frets);
+    if (const auto& frets = currentChord()) board().showNotePositions(*frets);
     changed();
 }
 
@@ -417,9 +396,9 @@ void ChordsViewController::updateChordDetectorText() {
         for (int& n : notes) n %= kMarker;
     } else {
         const auto& frets = selectedNotes();
-        for (int s = 0; s < board_.numberOfStrings() && s < static_cast<int>(frets.size()); ++s) {
+        for (int s = 0; s < board().numberOfStrings() && s < static_cast<int>(frets.size()); ++s) {
             const int fret = frets[static_cast<std::size_t>(s)];
-            if (fret > kNotPlayed) notes.push_back(board_.openNoteForString(s) + fret);
+            if (fret > kNotPlayed) notes.push_back(board().openNoteForString(s) + fret);
         }
         if (!notes.empty()) records = recogniser().chordRecogniser(notes, key);
     }

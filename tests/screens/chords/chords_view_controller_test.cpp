@@ -1,4 +1,4 @@
-#include "chords/chords_view_controller.h"
+#include "screens/chords/chords_view_controller.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ class ChordsScreenTest : public ::testing::Test {
     }
 
     FretboardRig rig;
-    ChordsViewController screen{rig.deps(), rig.view};
+    ChordsViewController screen{rig.deps()};
     int completed = 0;
 };
 
