@@ -5,8 +5,8 @@
 
 #include "app/bluetooth_button.h"
 #include "midi/midi_output_settings.h"
+#include "screens/tuner/reference_frequency_control.h"
 #include "store/doveded_shared_data.h"
-#include "tuner/reference_frequency_control.h"
 
 namespace doveded {
 

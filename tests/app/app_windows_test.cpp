@@ -11,11 +11,11 @@
 #include "../sound/sound_test_support.h"
 #include "app/fretlight_config_screen.h"
 #include "app/help_model.h"
-#include "app/metronome_screen.h"
 #include "app/settings_screen.h"
-#include "app/tuner_screen.h"
 #include "metronome/metronome_model.h"
 #include "quick_test_support.h"
+#include "app/metronome_screen.h"
+#include "screens/tuner/tuner_screen.h"
 #include "sound/doveded_audio_player.h"
 #include "store/doveded_shared_data.h"
 #include "ui/app_delegate.h"
@@ -373,10 +373,10 @@ TEST_F(AppWindowsTest, HelpWindowOpensTopicsAndFollowsItsLinks) {
         const char* name;
         const char* page;
     };
-    for (const Row r : {Row{"Overview", "index"}, Row{"Settings", "settings"},
-                        Row{"Chords", "chords"}, Row{"Metromome", "metronome"},
-                        Row{"Instrument Tuner", "tuner"},
-                        Row{"Instrument Selection", "instrument-selection"}}) {
+    for (const Row r :
+         {Row{"Overview", "index"}, Row{"Settings", "settings"}, Row{"Chords", "chords"},
+          Row{"Metromome", "metronome"}, Row{"Instrument Tuner", "tuner"},
+          Row{"Instrument Selection", "instrument-selection"}}) {
         app().showHelp(QString::fromStdString(AppDelegate::helpAnchorFor(r.name)));
         EXPECT_TRUE(app().helpModel().found()) << r.name;
         EXPECT_EQ(app().helpModel().topic(), r.page) << r.name;

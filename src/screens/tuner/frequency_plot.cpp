@@ -1,4 +1,4 @@
-#include "tuner/frequency_plot.h"
+#include "screens/tuner/frequency_plot.h"
 
 #include <algorithm>
 #include <cmath>

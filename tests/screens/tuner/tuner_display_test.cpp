@@ -13,15 +13,15 @@
 #include "platform/notification_center.h"
 #include "platform/platform.h"
 #include "platform/work_queue.h"
+#include "screens/tuner/freq_view_controller.h"
+#include "screens/tuner/frequency_plot.h"
+#include "screens/tuner/instrument_tuner_view.h"
+#include "screens/tuner/reference_frequency_control.h"
 #include "store/settings.h"
 #include "support/test_support.h"
 #include "tuner/audio_controller.h"
 #include "tuner/buffer_audio_input.h"
-#include "tuner/freq_view_controller.h"
-#include "tuner/frequency_plot.h"
-#include "tuner/instrument_tuner_view.h"
-#include "tuner/reference_frequency_control.h"
-#include "tuner_test_signals.h"
+#include "tuner/tuner_test_signals.h"
 
 namespace doveded {
 namespace {

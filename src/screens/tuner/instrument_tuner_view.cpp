@@ -1,4 +1,4 @@
-#include "tuner/instrument_tuner_view.h"
+#include "screens/tuner/instrument_tuner_view.h"
 
 #include <algorithm>
 #include <cmath>

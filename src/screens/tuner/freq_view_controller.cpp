@@ -1,11 +1,11 @@
-#include "tuner/freq_view_controller.h"
+#include "screens/tuner/freq_view_controller.h"
 
 #include <cmath>
 #include <utility>
 
 #include "platform/log.h"
 #include "theory/frequency_tools.h"
-#include "tuner/reference_frequency_control.h"
+#include "tuner/reference_frequency.h"
 
 namespace doveded {
 
@@ -95,11 +95,11 @@ void FreqViewController::viewWillDisappear() {
     services_.notifications.removeObserver(this, "NotifyEnterBackground");
     // The notice goes out later, on the main queue. A tuner shown again by then has not gone
     // away: its stale notice would shut the popover that has just reopened around it.
-    services_.mainQueue.post([alive = std::weak_ptr<bool>(alive_), this,
-                              &center = services_.notifications] {
-        if (alive.lock() && !closing_) return;
-        center.post("closeTuner");
-    });
+    services_.mainQueue.post(
+        [alive = std::weak_ptr<bool>(alive_), this, &center = services_.notifications] {
+            if (alive.lock() && !closing_) return;
+            center.post("closeTuner");
+        });
 }
 
 void FreqViewController::clearState() {
