@@ -12,7 +12,7 @@
 #include "fretlight/le_discovery.h"
 #include "metronome/metronome_model.h"
 #include "midi/midi_output.h"
-#include "app/metronome_screen.h"
+#include "screens/metronome/metronome_screen.h"
 #include "screens/tuner/tuner_screen.h"
 #include "store/doveded_shared_data.h"
 #include "ui/app_frame.h"

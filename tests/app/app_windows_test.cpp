@@ -14,7 +14,7 @@
 #include "app/settings_screen.h"
 #include "metronome/metronome_model.h"
 #include "quick_test_support.h"
-#include "app/metronome_screen.h"
+#include "screens/metronome/metronome_screen.h"
 #include "screens/tuner/tuner_screen.h"
 #include "sound/doveded_audio_player.h"
 #include "store/doveded_shared_data.h"

@@ -1,4 +1,4 @@
-#include "metronome/metronome_view_controller.h"
+#include "screens/metronome/metronome_view_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "metronome/metronome_model.h"
 #include "metronome/metronome_presets.h"
-#include "metronome_test_support.h"
+#include "metronome/metronome_test_support.h"
 #include "sound/sound_player.h"
 #include "theory/theory_resources.h"
 

@@ -1,4 +1,4 @@
-#include "metronome/metronome_view_controller.h"
+#include "screens/metronome/metronome_view_controller.h"
 
 #include <algorithm>
 #include <cmath>
