@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "app/bluetooth_button.h"
+#include "platform/notification_names.h"
 #include "store/doveded_shared_data.h"
 
 namespace doveded {
@@ -28,7 +29,7 @@ void FretlightConfigScreen::appear() {
         observing_ = true;
         // The status may change from a link callback; the view is only touched on our thread.
         QPointer<FretlightConfigScreen> self(this);
-        hub_.notifications().addObserver(this, "UpdateBuetoothStatus", [self](const auto&) {
+        hub_.notifications().addObserver(this, kUpdateBluetoothStatus, [self](const auto&) {
             QMetaObject::invokeMethod(
                 self.data(),
                 [self] {

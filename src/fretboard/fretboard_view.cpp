@@ -6,6 +6,7 @@
 
 #include "fretlight/fret_light.h"
 #include "platform/log.h"
+#include "platform/notification_names.h"
 #include "store/doveded_shared_data.h"
 #include "ui/main_view_controller.h"
 
@@ -769,7 +770,7 @@ void FretboardView::report(int string, int note) {
 void FretboardView::touchBegan(int string, int fret) {
     const auto* b = at(string, fret);
     if (!b) return;
-    hub_.notifications().post("StringButtonTouched", std::any(*b));
+    hub_.notifications().post(kStringButtonTouched, std::any(*b));
     fretboardButton(string, fret);
 }
 
@@ -921,7 +922,7 @@ void FretboardView::playNextNoteDirection() {
         }
         if (queue.empty()) {
             playing = false;
-            hub_.notifications().postOnMain(hub_.queueMain(), "PlayScaleComplete",
+            hub_.notifications().postOnMain(hub_.queueMain(), kPlayScaleComplete,
                                             std::any(reverse));
         }
     }

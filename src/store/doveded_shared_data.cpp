@@ -6,6 +6,7 @@
 
 #include "fretlight/fret_light.h"
 #include "platform/log.h"
+#include "platform/notification_names.h"
 #include "theory/frequency_tools.h"
 
 namespace doveded {
@@ -135,7 +136,7 @@ FretLight& DovededSharedData::fretlight() {
 
 void DovededSharedData::setBluetoothStatus(const std::string& status) {
     bluetoothStatus_ = status;
-    notifications().post("UpdateBuetoothStatus", std::any(status));
+    notifications().post(kUpdateBluetoothStatus, std::any(status));
 }
 
 void DovededSharedData::setFretlightEnabled(bool enabled) {
@@ -232,7 +233,7 @@ DisplayLink& DovededSharedData::displayLinkTimer() {
     if (!displayLink_) {
         displayLink_ = platform_.makeDisplayLink([this] { displayTick(); });
         displayLink_->setPaused(true);
-        notifications().postOnMain(platform_.mainQueue(), "displayTimerTickEvent");
+        notifications().postOnMain(platform_.mainQueue(), kDisplayTimerTickEvent);
     }
     return *displayLink_;
 }
@@ -262,13 +263,13 @@ void DovededSharedData::appStart() {
 }
 
 void DovededSharedData::displayTick() {
-    notifications().postOnMain(platform_.mainQueue(), "displayTimerTickEvent");
+    notifications().postOnMain(platform_.mainQueue(), kDisplayTimerTickEvent);
     const double now = platform_.clock().now();
     const double untilDue = nextPlayNoteTime_ - now;
     if (untilDue > 0.016) return;
     // One millisecond early, so that the note lands on its frame; late ones go at once.
     queuePlayNotes().asyncAfter(untilDue - 0.001,
-                                [this] { notifications().post("playNoteNotification"); });
+                                [this] { notifications().post(kPlayNoteNotification); });
     nextPlayNoteTime_ = now + settings().scaleIntervalPlayback() * 0.1;
 }
 

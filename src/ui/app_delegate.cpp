@@ -7,6 +7,7 @@
 
 #include "metronome/metronome_model.h"
 #include "platform/log.h"
+#include "platform/notification_names.h"
 #include "platform/property_list.h"
 #include "store/doveded_shared_data.h"
 #include "ui/main_view_controller.h"
@@ -143,11 +144,11 @@ void AppDelegate::mainSceneWillResignActive() {
 }
 
 void AppDelegate::mainSceneWillEnterForeground() {
-    hub_.notifications().post("NotifyEnterForeground");
+    hub_.notifications().post(kNotifyEnterForeground);
 }
 
 void AppDelegate::mainSceneDidEnterBackground() {
-    hub_.notifications().post("NotifyREsignActiveState");
+    hub_.notifications().post(kNotifyResignActiveState);
 }
 
 int AppDelegate::disconnectMainScene() {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/notification_names.h"
 #include "platform/platform.h"
 #include "store/doveded_shared_data.h"
 #include "support/test_support.h"
@@ -17,9 +18,9 @@ struct HubTest : ::testing::Test {
 
     void observe() {
         platform.notifications().addObserver(
-            this, "playNoteNotification",
+            this, kPlayNoteNotification,
             [this](const Notification&) { playNoteTimes.push_back(platform.clock().now()); });
-        platform.notifications().addObserver(this, "displayTimerTickEvent",
+        platform.notifications().addObserver(this, kDisplayTimerTickEvent,
                                              [this](const Notification&) { ++ticks; });
     }
 };
@@ -93,7 +94,7 @@ TEST_F(HubTest, QueuesAreMadeOnceWithTheirLabels) {
 TEST_F(HubTest, BluetoothStatusAndFretlightSwitch) {
     DovededSharedData hub(platform);
     std::vector<std::string> statuses;
-    platform.notifications().addObserver(this, "UpdateBuetoothStatus", [&](const Notification& n) {
+    platform.notifications().addObserver(this, kUpdateBluetoothStatus, [&](const Notification& n) {
         statuses.push_back(std::any_cast<std::string>(n.object));
     });
     int discoveries = 0, stops = 0;
