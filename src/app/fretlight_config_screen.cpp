@@ -44,7 +44,7 @@ void FretlightConfigScreen::appear() {
 
 void FretlightConfigScreen::updateInterfaces() {
     // Frames go out on display ticks, so the tick must run while the guitar listens.
-    if (hub_.bluetoothStatus() == "Connected to Fretlight!") hub_.pauseDisplayLink(false);
+    if (hub_.bluetoothStatus() == bluetooth_status::kConnected) hub_.pauseDisplayLink(false);
     emit changed();
 }
 

@@ -142,9 +142,9 @@ void DovededSharedData::setBluetoothStatus(const std::string& status) {
 void DovededSharedData::setFretlightEnabled(bool enabled) {
     if (!enabled) {
         if (fretlightEnabled_ && fretlightHooks_.stopScanning) fretlightHooks_.stopScanning();
-        setBluetoothStatus("Not Connected.");
-    } else if (bluetoothStatus_ == "Not Connected.") {
-        setBluetoothStatus("Starting...");
+        setBluetoothStatus(bluetooth_status::kNotConnected);
+    } else if (bluetoothStatus_ == bluetooth_status::kNotConnected) {
+        setBluetoothStatus(bluetooth_status::kStarting);
         if (fretlightHooks_.startDiscovery) fretlightHooks_.startDiscovery();
     }
     fretlightEnabled_ = enabled;

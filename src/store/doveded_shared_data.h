@@ -298,7 +298,7 @@ class DovededSharedData : public FretlightHost {
     bool chordToneOptionSelected_ = false;
     bool showChordFingering_ = false;
     bool fretlightEnabled_ = false;
-    std::string bluetoothStatus_ = "Not Connected.";
+    std::string bluetoothStatus_ = bluetooth_status::kNotConnected;
     std::string context_;
     std::vector<std::string> metronomeSoundNames_{"Kick", "HiHat", "WoodBlock", ""};
 

@@ -83,6 +83,11 @@ bool VirtualGuitarScreen::canConnect() const {
     return linkStatus_ == QLatin1String(bluetooth_status::kNotConnected);
 }
 
+bool VirtualGuitarScreen::linkConnecting() const {
+    return linkStatus_ == QLatin1String(bluetooth_status::kStarting) ||
+           linkStatus_ == QLatin1String(bluetooth_status::kFoundService);
+}
+
 bool VirtualGuitarScreen::open() {
     if (showing_) return false;
     showing_ = true;
