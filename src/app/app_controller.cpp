@@ -23,13 +23,7 @@ namespace doveded {
 namespace {
 
 std::filesystem::path helpPagesFolder(DovededSharedData& hub) {
-    std::filesystem::path folder = hub.platform().paths().resources;
-    for (const char* key : {"HELP_BOOK_PATH", "HELP_BOOK_NAME", "HELP_FILES_PATH"}) {
-        std::string part = hub.getHelpPath(key);
-        while (!part.empty() && part.front() == '/') part.erase(0, 1);
-        if (!part.empty()) folder /= part;
-    }
-    return folder.lexically_normal();
+    return (hub.platform().paths().resources / hub.theory().helpFolder(true)).lexically_normal();
 }
 
 }  // namespace
