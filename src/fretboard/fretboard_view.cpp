@@ -41,6 +41,8 @@ FretboardView::FretboardView(DovededSharedData& hub, NotePlayerSource* players, 
     selectedNotes_.fill(kNothingChosen);
     opacity_.fill(1.0);
     setInstrument(secondary_ ? hub_.currentInstrument2() : hub_.currentInstrument());
+    // A capo restored from the settings is shown where it is.
+    capoVisible_ = capoPosition() > 0;
 }
 
 FretboardView::~FretboardView() {
@@ -719,10 +721,8 @@ void FretboardView::moveCapo(int fret) {
     const auto stored = static_cast<std::int8_t>(std::max(fret, 0));
     if (secondary_) {
         hub_.setCapoPosition2(stored);
-        hub_.settings().setCapoPosition2(stored);
     } else {
         hub_.setCapoPosition(stored);
-        hub_.settings().setCapoPosition(stored);
     }
     capoVisible_ = fret > 0;
     beginPass();

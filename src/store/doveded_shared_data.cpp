@@ -1,5 +1,6 @@
 #include "store/doveded_shared_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -109,8 +110,6 @@ void DovededSharedData::initialize() {
         [this] { return static_cast<double>(settings().referenceFrequency()); }, this);
     chordSequenceGap_ = 1000;
     ukulekeBaseNoteMod_ = 12;
-    capoPosition_ = 0;
-    capoPosition2_ = 0;
     fretlightEnabled_ = false;
     appStart();
 }
@@ -132,6 +131,14 @@ std::string DovededSharedData::chordFingeringMenuTitle() const {
 FretLight& DovededSharedData::fretlight() {
     if (!fretlight_) fretlight_ = std::make_unique<FretLight>(*this);
     return *fretlight_;
+}
+
+std::int8_t DovededSharedData::capoPosition() {
+    return std::max<std::int8_t>(settings().capoPosition(), 0);
+}
+
+std::int8_t DovededSharedData::capoPosition2() {
+    return std::max<std::int8_t>(settings().capoPosition2(), 0);
 }
 
 void DovededSharedData::setBluetoothStatus(const std::string& status) {
@@ -165,7 +172,7 @@ AffineTransform DovededSharedData::getOrientationTransform() {
 InstrumentCatalogue& DovededSharedData::instrumentCatalogue() {
     std::call_once(instrumentsOnce_, [this] {
         instrumentContext_ = std::make_unique<TheoryInstrumentContext>(
-            *theory_, *keyState_, settings(), [this] { return int(capoPosition_); });
+            *theory_, *keyState_, settings(), [this] { return int(capoPosition()); });
         instrumentCatalogue_ = std::make_unique<InstrumentCatalogue>(
             settings(), platform_.paths().resources, *instrumentContext_);
         instrumentCatalogue_->setInstrumentChangedHook(
