@@ -4,8 +4,5 @@ set(DOVEDED_APP_METRONOME_SOURCES ${CMAKE_CURRENT_LIST_DIR}/metronome_screen.cpp
     ${CMAKE_CURRENT_LIST_DIR}/metronome_screen.h)
 set(DOVEDED_APP_METRONOME_QML ${CMAKE_CURRENT_LIST_DIR}/MetronomeView.qml
     ${CMAKE_CURRENT_LIST_DIR}/MetronomeWindow.qml)
-foreach(view IN LISTS DOVEDED_APP_METRONOME_QML)
-  get_filename_component(alias ${view} NAME)
-  set_source_files_properties(${view} PROPERTIES QT_RESOURCE_ALIAS ${alias})
-endforeach()
+doveded_app_views_at_root(${DOVEDED_APP_METRONOME_QML})
 set(DOVEDED_APP_METRONOME_LIBS doveded_metronome_screen)

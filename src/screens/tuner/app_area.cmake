@@ -4,8 +4,5 @@ set(DOVEDED_APP_TUNER_SOURCES ${CMAKE_CURRENT_LIST_DIR}/tuner_screen.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tuner_screen.h)
 set(DOVEDED_APP_TUNER_QML ${CMAKE_CURRENT_LIST_DIR}/TunerView.qml
     ${CMAKE_CURRENT_LIST_DIR}/TunerWindow.qml)
-foreach(view IN LISTS DOVEDED_APP_TUNER_QML)
-  get_filename_component(alias ${view} NAME)
-  set_source_files_properties(${view} PROPERTIES QT_RESOURCE_ALIAS ${alias})
-endforeach()
+doveded_app_views_at_root(${DOVEDED_APP_TUNER_QML})
 set(DOVEDED_APP_TUNER_LIBS doveded_tuner_screen)
