@@ -14,6 +14,7 @@
 #include "fretlight/bluetooth_fretlight_service.h"
 #include "fretlight/fret_light.h"
 #include "fretlight/fretboard_canvas_model.h"
+#include "platform/notification_names.h"
 #include "platform/platform.h"
 
 namespace {
@@ -200,7 +201,7 @@ void BM_SendPathOnDisplayTicks(benchmark::State& state) {
     for (auto _ : state) {
         bool flip = false;
         auto link = host.platform().makeDisplayLink([&] {
-            host.platform().notifications().post("displayTimerTickEvent");
+            host.platform().notifications().post(kDisplayTimerTickEvent);
             // A new picture every tick: a full bank of bank 1 changes.
             for (int s = 0; s < 6; ++s)
                 for (int f = 0; f < 8; ++f)

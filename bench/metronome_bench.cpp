@@ -16,6 +16,7 @@
 #include "metronome/click_stream.h"
 #include "metronome/metronome_model.h"
 #include "metronome/metronome_render.h"
+#include "platform/notification_names.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "sound/sound_player.h"
@@ -159,7 +160,7 @@ void BM_NotifiedClickOnsets(benchmark::State& state) {
         MetronomeModel model(MetronomeContext{clock, queue, center, high, names}, nullptr);
         model.setBPM(static_cast<std::uint16_t>(bpm));
         std::vector<RenderedBeat> beats;
-        center.addObserver(&beats, "updateBeatNotification", [&](const Notification& n) {
+        center.addObserver(&beats, kUpdateBeatNotification, [&](const Notification& n) {
             const int kind = std::any_cast<int>(n.object);
             const double grid = static_cast<double>(beats.size()) * model.timePerItem();
             beats.push_back({grid, kind, model.soundNameForKind(kind)});
@@ -177,7 +178,7 @@ void BM_NotifiedClickOnsets(benchmark::State& state) {
             due = std::max(due, last);
             last = due;
             queue.advanceTo(due);
-            center.post("displayTimerTickEvent");
+            center.post(kDisplayTimerTickEvent);
             queue.drain();
             if (!stream->origin() && model.metronomeStartTime() != 0.0)
                 stream->setOrigin(model.metronomeStartTime());

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/main_queue.h"
 #include "platform/notification_center.h"
+#include "platform/notification_names.h"
 
 namespace {
 
@@ -13,9 +14,9 @@ void BM_NotificationPostTenObservers(benchmark::State& state) {
     int owners[10];
     long long calls = 0;
     for (auto& o : owners)
-        center.addObserver(&o, "displayTimerTickEvent",
+        center.addObserver(&o, doveded::kDisplayTimerTickEvent,
                            [&](const doveded::Notification&) { ++calls; });
-    for (auto _ : state) center.post("displayTimerTickEvent");
+    for (auto _ : state) center.post(doveded::kDisplayTimerTickEvent);
     benchmark::DoNotOptimize(calls);
     state.SetItemsProcessed(state.iterations());
 }

@@ -7,14 +7,14 @@
 
 #include "app/fretlight_config_screen.h"
 #include "app/help_model.h"
-#include "app/metronome_screen.h"
 #include "app/screen_base.h"
 #include "app/screen_registry.h"
 #include "app/settings_screen.h"
-#include "app/tuner_screen.h"
 #include "fretlight/le_discovery.h"
 #include "metronome/metronome_model.h"
 #include "midi/midi_output.h"
+#include "screens/metronome/metronome_screen.h"
+#include "screens/tuner/tuner_screen.h"
 #include "store/doveded_shared_data.h"
 #include "ui/app_frame.h"
 #include "ui/hamburger_menu.h"
@@ -24,13 +24,7 @@ namespace doveded {
 namespace {
 
 std::filesystem::path helpPagesFolder(DovededSharedData& hub) {
-    std::filesystem::path folder = hub.platform().paths().resources;
-    for (const char* key : {"HELP_BOOK_PATH", "HELP_BOOK_NAME", "HELP_FILES_PATH"}) {
-        std::string part = hub.getHelpPath(key);
-        while (!part.empty() && part.front() == '/') part.erase(0, 1);
-        if (!part.empty()) folder /= part;
-    }
-    return folder.lexically_normal();
+    return (hub.platform().paths().resources / hub.theory().helpFolder(true)).lexically_normal();
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 namespace doveded {
 
 bool pressBluetoothButton(FretlightHost& hub, bool setting) {
-    if (hub.bluetoothStatus() == "Starting...") {
-        hub.setBluetoothStatus("Not Connected.");
+    if (hub.bluetoothStatus() == bluetooth_status::kStarting) {
+        hub.setBluetoothStatus(bluetooth_status::kNotConnected);
         setting = false;
     } else {
         setting = !setting;
@@ -16,8 +16,8 @@ bool pressBluetoothButton(FretlightHost& hub, bool setting) {
 }
 
 QString bluetoothGlow(const std::string& status) {
-    if (status == "Starting...") return QStringLiteral("amber");
-    if (status == "Connected to Fretlight!") return QStringLiteral("green");
+    if (status == bluetooth_status::kStarting) return QStringLiteral("amber");
+    if (status == bluetooth_status::kConnected) return QStringLiteral("green");
     return QStringLiteral("red");
 }
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "app/bluetooth_button.h"
+#include "platform/notification_names.h"
 #include "store/doveded_shared_data.h"
 
 namespace doveded {
@@ -28,7 +29,7 @@ void FretlightConfigScreen::appear() {
         observing_ = true;
         // The status may change from a link callback; the view is only touched on our thread.
         QPointer<FretlightConfigScreen> self(this);
-        hub_.notifications().addObserver(this, "UpdateBuetoothStatus", [self](const auto&) {
+        hub_.notifications().addObserver(this, kUpdateBluetoothStatus, [self](const auto&) {
             QMetaObject::invokeMethod(
                 self.data(),
                 [self] {
@@ -43,7 +44,7 @@ void FretlightConfigScreen::appear() {
 
 void FretlightConfigScreen::updateInterfaces() {
     // Frames go out on display ticks, so the tick must run while the guitar listens.
-    if (hub_.bluetoothStatus() == "Connected to Fretlight!") hub_.pauseDisplayLink(false);
+    if (hub_.bluetoothStatus() == bluetooth_status::kConnected) hub_.pauseDisplayLink(false);
     emit changed();
 }
 

@@ -6,6 +6,7 @@
 #include "app/pickers/scale_table_screen.h"
 #include "app/pickers/string_tuner_screen.h"
 #include "app/screen_base.h"
+#include "platform/notification_names.h"
 #include "store/doveded_shared_data.h"
 
 namespace doveded {
@@ -28,7 +29,7 @@ ScreenChoosers::ScreenChoosers(DovededSharedData& hub, ScreenBase& screen, QObje
     connect(keys_.get(), &KeyChooserScreen::keyChange, this, [this](const QString& key) {
         hub_.setCurrentKey(key.toStdString());
         // As a key wheel would: the screen in front recomputes its chords.
-        hub_.notifications().post("UpdateChordValues");
+        hub_.notifications().post(kUpdateChordValues);
     });
     connect(keys_.get(), &KeyChooserScreen::closed, this, [this] { setKeyChooserShowing(false); });
 }

@@ -5,8 +5,9 @@
 
 #include "app/bluetooth_button.h"
 #include "midi/midi_output_settings.h"
+#include "platform/notification_names.h"
+#include "screens/tuner/reference_frequency_control.h"
 #include "store/doveded_shared_data.h"
-#include "tuner/reference_frequency_control.h"
 
 namespace doveded {
 
@@ -66,7 +67,7 @@ void SettingsScreen::appear() {
     midi_->appear();
     bluetoothSetting_ = hub_.fretlightEnabled();
     hub_.notifications().removeObserver(this);
-    hub_.notifications().addObserver(this, "UpdateBuetoothStatus", [self](const auto&) {
+    hub_.notifications().addObserver(this, kUpdateBluetoothStatus, [self](const auto&) {
         QMetaObject::invokeMethod(
             self.data(),
             [self] {

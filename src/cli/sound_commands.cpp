@@ -12,7 +12,7 @@
 #include "sound/sound_programs.h"
 #include "sound/wav_file.h"
 #include "store/doveded_shared_data.h"
-#include "tuner/reference_frequency_control.h"
+#include "tuner/reference_frequency.h"
 
 namespace doveded::cli {
 

@@ -6,6 +6,7 @@
 
 #include "fretlight/fret_light.h"
 #include "platform/log.h"
+#include "platform/notification_names.h"
 #include "store/doveded_shared_data.h"
 #include "ui/main_view_controller.h"
 
@@ -40,6 +41,8 @@ FretboardView::FretboardView(DovededSharedData& hub, NotePlayerSource* players, 
     selectedNotes_.fill(kNothingChosen);
     opacity_.fill(1.0);
     setInstrument(secondary_ ? hub_.currentInstrument2() : hub_.currentInstrument());
+    // A capo restored from the settings is shown where it is.
+    capoVisible_ = capoPosition() > 0;
 }
 
 FretboardView::~FretboardView() {
@@ -767,10 +770,8 @@ void FretboardView::moveCapo(int fret) {
     const auto stored = static_cast<std::int8_t>(std::max(fret, 0));
     if (secondary_) {
         hub_.setCapoPosition2(stored);
-        hub_.settings().setCapoPosition2(stored);
     } else {
         hub_.setCapoPosition(stored);
-        hub_.settings().setCapoPosition(stored);
     }
     capoVisible_ = fret > 0;
     beginPass();
@@ -819,7 +820,7 @@ void FretboardView::report(int string, int note) {
 void FretboardView::touchBegan(int string, int fret) {
     const auto* b = at(string, fret);
     if (!b) return;
-    hub_.notifications().post("StringButtonTouched", std::any(*b));
+    hub_.notifications().post(kStringButtonTouched, std::any(*b));
     fretboardButton(string, fret);
 }
 
@@ -972,7 +973,7 @@ void FretboardView::playNextNoteDirection() {
         }
         if (queue.empty()) {
             playing = false;
-            hub_.notifications().postOnMain(hub_.queueMain(), "PlayScaleComplete",
+            hub_.notifications().postOnMain(hub_.queueMain(), kPlayScaleComplete,
                                             std::any(reverse));
         }
     }

@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "fretlight/fret_light_font.h"
+#include "platform/notification_names.h"
 
 namespace doveded {
 
 namespace {
-constexpr const char* kTick = "displayTimerTickEvent";
 // Ticks fall on a grid of 1/60 s; without a little slack a 0.4 s wait could come out as
 // 24 or 25 ticks depending on rounding.
 constexpr double kTickSlack = 1e-6;
@@ -21,7 +21,7 @@ FretLightLEDFlashGroup::FretLightLEDFlashGroup(FretLight& owner, double onDurati
                                                double offDuration)
     : owner_(owner), onDuration_(onDuration), offDuration_(offDuration) {
     owner_.host().platform().notifications().addObserver(
-        this, kTick, [this](const Notification&) { tickEvent(); });
+        this, kDisplayTimerTickEvent, [this](const Notification&) { tickEvent(); });
 }
 
 FretLightLEDFlashGroup::~FretLightLEDFlashGroup() {
@@ -122,7 +122,7 @@ FretLight::FretLight(FretlightHost& host) : host_(host) {
     for (int b = 0; b < 3; ++b)
         frames_[static_cast<std::size_t>(b)] = std::make_shared<LightFrame>(LightFrame::dark(b));
     clearData();
-    host_.platform().notifications().addObserver(this, kTick,
+    host_.platform().notifications().addObserver(this, kDisplayTimerTickEvent,
                                                  [this](const Notification&) { tickEvent(); });
 }
 

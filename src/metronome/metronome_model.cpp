@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/notification_names.h"
+
 namespace doveded {
 
 namespace {
@@ -41,9 +43,9 @@ std::vector<int> fitTickTypes(std::vector<int> kinds, int beats) {
 MetronomeModel::MetronomeModel(MetronomeContext context, std::shared_ptr<ClickOutput> clicks)
     : ctx_(context), clicks_(std::move(clicks)) {
     resetTime();
-    ctx_.notifications.addObserver(this, "displayTimerTickEvent",
+    ctx_.notifications.addObserver(this, kDisplayTimerTickEvent,
                                    [this](const Notification&) { tickEvent(); });
-    ctx_.notifications.addObserver(this, "updateBeatNotification", [this](const Notification& n) {
+    ctx_.notifications.addObserver(this, kUpdateBeatNotification, [this](const Notification& n) {
         playSound(kindFromNotification(n));
     });
 }
@@ -185,13 +187,13 @@ void MetronomeModel::announceBeat(double delay, int kind) {
     *id = ctx_.mainQueue.postAfter(delay, [this, kind, id, alive = std::weak_ptr<int>(alive_)] {
         if (alive.expired()) return;
         std::erase(pendingBeats_, *id);
-        ctx_.notifications.post("updateBeatNotification", std::any(kind));
+        ctx_.notifications.post(kUpdateBeatNotification, std::any(kind));
     });
     pendingBeats_.push_back(*id);
 }
 
 void MetronomeModel::postAnimation() {
-    ctx_.notifications.postOnMain(ctx_.mainQueue, "updateMetronomeAnimtion");
+    ctx_.notifications.postOnMain(ctx_.mainQueue, kUpdateMetronomeAnimation);
 }
 
 void MetronomeModel::tickEvent() {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "metronome/metronome_model.h"
+#include "platform/notification_names.h"
 #include "platform/platform.h"
 
 namespace doveded {
@@ -41,7 +42,7 @@ MetronomeRendering renderMetronome(const MetronomeRenderOptions& options,
     model.setTickTypeArray(fitTickTypes(options.kinds.value_or(defaultTickTypes(beats)), beats));
 
     std::uint64_t announced = 0;
-    center.addObserver(&out, "updateBeatNotification", [&](const Notification& n) {
+    center.addObserver(&out, kUpdateBeatNotification, [&](const Notification& n) {
         const int* kind = std::any_cast<int>(&n.object);
         const double time = static_cast<double>(announced++) * model.timePerItem();
         if (kind && time < options.seconds)
@@ -74,7 +75,7 @@ MetronomeRendering renderMetronome(const MetronomeRenderOptions& options,
         due = std::max(due, last);
         last = due;
         queue.advanceTo(due);
-        center.post("displayTimerTickEvent");
+        center.post(kDisplayTimerTickEvent);
         queue.drain();
         if (!stream->origin() && model.metronomeStartTime() != 0.0)
             stream->setOrigin(model.metronomeStartTime());

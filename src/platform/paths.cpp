@@ -84,4 +84,21 @@ bool Paths::ensureWritableFolders() const {
     return ok;
 }
 
+std::string fileUrl(const std::filesystem::path& folder) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (unsigned char c : folder.generic_string()) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
+    }
+    if (out.back() != '/') out += '/';
+    return out;
+}
+
 }  // namespace doveded

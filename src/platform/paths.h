@@ -25,6 +25,10 @@ struct Paths {
     bool ensureWritableFolders() const;
 };
 
+// A folder as a file URL ending in "/": letters, digits, "/" and "-._~" as they are, every
+// other byte of the path percent-encoded.
+std::string fileUrl(const std::filesystem::path& folder);
+
 // The resources folder when no override is given: beside the installed program, else the
 // source tree's folder the build was configured from.
 std::filesystem::path defaultResourcesFolder();

@@ -14,6 +14,7 @@
 #include "platform/notification_center.h"
 #include "platform/work_queue.h"
 #include "sound/sound_bank_player.h"
+#include "theory/midi_note.h"
 
 namespace doveded {
 
@@ -40,13 +41,6 @@ struct NoteToBePlayed {
     NoteToBePlayed() = default;
     NoteToBePlayed(int n, int s, NoteDisplay* view, std::function<void(bool)> b = {})
         : note(n), string(s), fretboard(view), button(std::move(b)) {}
-};
-
-// A note for MIDI output.
-struct MidiNote {
-    int note = 0;
-    int string = 0;
-    explicit MidiNote(int n) : note(n) {}
 };
 
 // Everything a note player needs from around it.

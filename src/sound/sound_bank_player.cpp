@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/log.h"
+#include "platform/notification_names.h"
 #include "sound/synthesizer.h"
 #include "store/settings.h"
 
@@ -97,7 +98,7 @@ void SoundBankPlayer::setInstrument(const std::string& soundName) {
     const float hz = saneReference(settings_.referenceFrequency());
     if (!observing_ && notifications_) {
         // The tuner takes the audio device; the next note brings the engine back.
-        notifications_->addObserver(this, "openTuner",
+        notifications_->addObserver(this, kOpenTuner,
                                     [this](const Notification&) { shutdownEngine(); });
         observing_ = true;
     }

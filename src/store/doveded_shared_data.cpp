@@ -1,11 +1,13 @@
 #include "store/doveded_shared_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 
 #include "fretlight/fret_light.h"
 #include "platform/log.h"
+#include "platform/notification_names.h"
 #include "theory/frequency_tools.h"
 
 namespace doveded {
@@ -121,8 +123,6 @@ void DovededSharedData::initialize() {
         [this] { return static_cast<double>(settings().referenceFrequency()); }, this);
     chordSequenceGap_ = 1000;
     ukulekeBaseNoteMod_ = 12;
-    capoPosition_ = 0;
-    capoPosition2_ = 0;
     fretlightEnabled_ = false;
     appStart();
 }
@@ -146,17 +146,25 @@ FretLight& DovededSharedData::fretlight() {
     return *fretlight_;
 }
 
+std::int8_t DovededSharedData::capoPosition() {
+    return std::max<std::int8_t>(settings().capoPosition(), 0);
+}
+
+std::int8_t DovededSharedData::capoPosition2() {
+    return std::max<std::int8_t>(settings().capoPosition2(), 0);
+}
+
 void DovededSharedData::setBluetoothStatus(const std::string& status) {
     bluetoothStatus_ = status;
-    notifications().post("UpdateBuetoothStatus", std::any(status));
+    notifications().post(kUpdateBluetoothStatus, std::any(status));
 }
 
 void DovededSharedData::setFretlightEnabled(bool enabled) {
     if (!enabled) {
         if (fretlightEnabled_ && fretlightHooks_.stopScanning) fretlightHooks_.stopScanning();
-        setBluetoothStatus("Not Connected.");
-    } else if (bluetoothStatus_ == "Not Connected.") {
-        setBluetoothStatus("Starting...");
+        setBluetoothStatus(bluetooth_status::kNotConnected);
+    } else if (bluetoothStatus_ == bluetooth_status::kNotConnected) {
+        setBluetoothStatus(bluetooth_status::kStarting);
         if (fretlightHooks_.startDiscovery) fretlightHooks_.startDiscovery();
     }
     fretlightEnabled_ = enabled;
@@ -177,7 +185,7 @@ AffineTransform DovededSharedData::getOrientationTransform() {
 InstrumentCatalogue& DovededSharedData::instrumentCatalogue() {
     std::call_once(instrumentsOnce_, [this] {
         instrumentContext_ = std::make_unique<TheoryInstrumentContext>(
-            *theory_, *keyState_, settings(), [this] { return int(capoPosition_); });
+            *theory_, *keyState_, settings(), [this] { return int(capoPosition()); });
         instrumentCatalogue_ = std::make_unique<InstrumentCatalogue>(
             settings(), platform_.paths().resources, *instrumentContext_);
         instrumentCatalogue_->setInstrumentChangedHook(
@@ -245,7 +253,7 @@ DisplayLink& DovededSharedData::displayLinkTimer() {
     if (!displayLink_) {
         displayLink_ = platform_.makeDisplayLink([this] { displayTick(); });
         displayLink_->setPaused(true);
-        notifications().postOnMain(platform_.mainQueue(), "displayTimerTickEvent");
+        notifications().postOnMain(platform_.mainQueue(), kDisplayTimerTickEvent);
     }
     return *displayLink_;
 }
@@ -275,13 +283,13 @@ void DovededSharedData::appStart() {
 }
 
 void DovededSharedData::displayTick() {
-    notifications().postOnMain(platform_.mainQueue(), "displayTimerTickEvent");
+    notifications().postOnMain(platform_.mainQueue(), kDisplayTimerTickEvent);
     const double now = platform_.clock().now();
     const double untilDue = nextPlayNoteTime_ - now;
     if (untilDue > 0.016) return;
     // One millisecond early, so that the note lands on its frame; late ones go at once.
     queuePlayNotes().asyncAfter(untilDue - 0.001,
-                                [this] { notifications().post("playNoteNotification"); });
+                                [this] { notifications().post(kPlayNoteNotification); });
     nextPlayNoteTime_ = now + settings().scaleIntervalPlayback() * 0.1;
 }
 

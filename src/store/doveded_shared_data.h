@@ -101,10 +101,13 @@ class DovededSharedData : public FretlightHost {
     }
 
     // --- musical context
-    std::int8_t capoPosition() const { return capoPosition_; }
-    void setCapoPosition(std::int8_t v) { capoPosition_ = v; }
-    std::int8_t capoPosition2() const { return capoPosition2_; }
-    void setCapoPosition2(std::int8_t v) { capoPosition2_ = v; }
+    // The capo fret of the main and of the second fretboard, 0 for none. The settings own the
+    // value (they store -1 for none); the hub reads and writes through them, so a capo set here
+    // is stored and one restored there is in place.
+    std::int8_t capoPosition();
+    void setCapoPosition(std::int8_t v) { settings().setCapoPosition(v); }
+    std::int8_t capoPosition2();
+    void setCapoPosition2(std::int8_t v) { settings().setCapoPosition2(v); }
     // The slot's instrument is not in its record's tuning (the string tuner's offsets).
     bool alternateTuning() const { return alternateTuning_; }
     void setAlternateTuning(bool v) { alternateTuning_ = v; }
@@ -296,8 +299,6 @@ class DovededSharedData : public FretlightHost {
     bool alternateTuning_ = false;
     bool alternateTuning2_ = false;
 
-    std::int8_t capoPosition_ = 0;
-    std::int8_t capoPosition2_ = 0;
     std::int8_t ukulekeBaseNoteMod_ = 12;
     std::int16_t chordSequenceGap_ = 1000;
     std::int8_t currentMode_ = 0;
@@ -308,7 +309,7 @@ class DovededSharedData : public FretlightHost {
     bool chordToneOptionSelected_ = false;
     bool showChordFingering_ = false;
     bool fretlightEnabled_ = false;
-    std::string bluetoothStatus_ = "Not Connected.";
+    std::string bluetoothStatus_ = bluetooth_status::kNotConnected;
     std::string context_;
     std::vector<std::string> metronomeSoundNames_{"Kick", "HiHat", "WoodBlock", ""};
 

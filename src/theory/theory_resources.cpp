@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "platform/log.h"
+#include "platform/paths.h"
 #include "platform/property_list.h"
 #include "theory/notes.h"
 #include "theory/resource_files.h"
@@ -64,24 +65,6 @@ std::vector<std::string> sortedNames(const RelativeValueTable& table) {
     auto names = table.names();
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// Percent-encodes a path for a file URL, keeping "/" and the unreserved characters.
-std::string fileUrl(const std::filesystem::path& path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (unsigned char c : path.string()) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        }
-    }
-    if (out.back() != '/') out += '/';
-    return out;
 }
 
 }  // namespace
@@ -598,10 +581,21 @@ std::string TheoryResources::getHelpPath(std::string_view key) const {
     return *it->second.string();
 }
 
+std::filesystem::path TheoryResources::helpFolder(bool pages) const {
+    std::filesystem::path folder;
+    for (const char* key : {"HELP_BOOK_PATH", "HELP_BOOK_NAME", "HELP_FILES_PATH"}) {
+        if (!pages && std::string_view(key) == "HELP_FILES_PATH") break;
+        std::string part = getHelpPath(key);
+        // Each part names a folder below the one before, whatever slashes it starts with.
+        while (!part.empty() && part.front() == '/') part.erase(0, 1);
+        if (!part.empty()) folder /= part;
+    }
+    return folder;
+}
+
 std::filesystem::path TheoryResources::helpBundle() const {
-    const auto name = getHelpPath("HELP_BOOK_NAME");
-    if (name.empty()) return {};
-    return folder_ / name;
+    if (getHelpPath("HELP_BOOK_NAME").empty()) return {};
+    return folder_ / helpFolder();
 }
 
 std::string TheoryResources::baseLocalURL() const {

@@ -134,7 +134,12 @@ class TheoryResources {
     const Value::Dict& helpPaths() const;
     // The text under the key, "" when there is none.
     std::string getHelpPath(std::string_view key) const;
-    // The folder named by "HELP_BOOK_NAME" inside the resources, and its file URL.
+    // Where the help lives, relative to the resources folder: the help book's folder
+    // ("HELP_BOOK_PATH", then "HELP_BOOK_NAME"), and with pages its pages' folder inside it
+    // ("HELP_FILES_PATH").
+    std::filesystem::path helpFolder(bool pages = false) const;
+    // The help book's folder inside the resources (empty without "HELP_BOOK_NAME"), and its
+    // file URL.
     std::filesystem::path helpBundle() const;
     std::string baseLocalURL() const;
 

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <optional>
 
 #include "metronome/metronome_model.h"
 #include "platform/log.h"
+#include "platform/notification_names.h"
+#include "platform/paths.h"
 #include "platform/property_list.h"
 #include "store/doveded_shared_data.h"
 #include "ui/main_view_controller.h"
@@ -25,22 +26,6 @@ constexpr const char* kQuitKeepsWindowsKey = "NSQuitAlwaysKeepsWindows";
 constexpr const char* kFirstOpenKey = "FirstOpen";
 constexpr const char* kSessionCountKey = "AppSessionCount";
 constexpr const char* kShowUnplayablesKey = "showUnplayables";
-
-// A file path as a URL: unreserved characters and '/' as they are, the rest percent-encoded.
-std::string fileUrl(const std::filesystem::path& folder) {
-    std::string out = "file://";
-    for (unsigned char c : folder.generic_string()) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    if (out.back() != '/') out += '/';
-    return out;
-}
 
 std::optional<std::int64_t> commandCode(const MenuCommand& command, const char* category) {
     auto it = command.propertyList.find(category);
@@ -162,11 +147,11 @@ void AppDelegate::mainSceneWillResignActive() {
 }
 
 void AppDelegate::mainSceneWillEnterForeground() {
-    hub_.notifications().post("NotifyEnterForeground");
+    hub_.notifications().post(kNotifyEnterForeground);
 }
 
 void AppDelegate::mainSceneDidEnterBackground() {
-    hub_.notifications().post("NotifyREsignActiveState");
+    hub_.notifications().post(kNotifyResignActiveState);
 }
 
 int AppDelegate::disconnectMainScene() {
@@ -247,12 +232,12 @@ void AppDelegate::disconnectMetronomeScene() {
 // --- help addresses
 
 std::string AppDelegate::baseLocalURLHelpBook() const {
-    return fileUrl(hub_.platform().paths().resources) + hub_.getHelpPath("HELP_BOOK_PATH") +
-           hub_.getHelpPath("HELP_BOOK_NAME");
+    return fileUrl(hub_.platform().paths().resources) + hub_.theory().helpFolder().generic_string();
 }
 
 std::string AppDelegate::baseLocalURLString() const {
-    return baseLocalURLHelpBook() + hub_.getHelpPath("HELP_FILES_PATH");
+    return fileUrl(hub_.platform().paths().resources) +
+           hub_.theory().helpFolder(true).generic_string();
 }
 
 // --- menu commands

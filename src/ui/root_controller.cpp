@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <random>
 
+#include "platform/notification_names.h"
 #include "store/doveded_shared_data.h"
 #include "ui/main_view_controller.h"
 
@@ -148,7 +149,7 @@ void RootController::showHelpForItem(const std::string& text) {
 }
 
 void RootController::showItem(const std::string& item) {
-    hub_.notifications().postOnMain(hub_.queueMain(), "HamburgerTapped", std::any(item),
+    hub_.notifications().postOnMain(hub_.queueMain(), kHamburgerTapped, std::any(item),
                                     {{"id", makeUuid()}});
 }
 

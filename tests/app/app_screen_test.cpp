@@ -7,10 +7,10 @@
 #include <QTest>
 
 #include "app/help_model.h"
-#include "app/metronome_screen.h"
 #include "app/screen_base.h"
 #include "metronome/metronome_model.h"
 #include "quick_test_support.h"
+#include "screens/metronome/metronome_screen.h"
 #include "store/doveded_shared_data.h"
 
 namespace doveded {

@@ -8,6 +8,7 @@
 #include "fretboard/fretboard_rig.h"
 #include "fretlight/fret_light.h"
 #include "instrument/instrument_tools_model.h"
+#include "platform/notification_names.h"
 
 namespace doveded {
 namespace {
@@ -195,7 +196,7 @@ TEST(FretboardTouches, StringSelectionCanvasModeAndTheTouchNotification) {
     rig.view.onStringSelected = [&](int s, const StringButton&) { selected.push_back(s); };
     std::vector<std::pair<int, int>> touched;
     rig.frame.hub.notifications().addObserver(
-        &touched, "StringButtonTouched", [&](const Notification& n) {
+        &touched, kStringButtonTouched, [&](const Notification& n) {
             const auto b = std::any_cast<StringButton>(n.object);
             touched.emplace_back(b.string, b.fret);
         });
@@ -245,7 +246,7 @@ TEST(FretboardScales, APlayedScaleRunsFromTheFirstTonicToTheLastOnTicks) {
                       MutableIntSet{5, 7},        MutableIntSet{5, 8}, MutableIntSet{3, 8}};
     std::vector<bool> completed;
     rig.frame.hub.notifications().addObserver(
-        &completed, "PlayScaleComplete",
+        &completed, kPlayScaleComplete,
         [&](const Notification& n) { completed.push_back(std::any_cast<bool>(n.object)); });
     auto& hub = rig.frame.hub;
     hub.pauseDisplayLink(true);  // idle, as the program leaves it

@@ -4,6 +4,7 @@
 #include "fretlight/le_discovery.h"
 #include "fretlight/simulated_guitar.h"
 #include "fretlight_test_support.h"
+#include "platform/notification_names.h"
 #include "support/test_support.h"
 
 namespace doveded {
@@ -24,7 +25,7 @@ struct LinkTest : ::testing::Test {
     testing::LogCapture log;
 
     LinkTest() {
-        rig.platform.notifications().addObserver(this, "UpdateBuetoothStatus",
+        rig.platform.notifications().addObserver(this, kUpdateBluetoothStatus,
                                                  [this](const Notification& n) {
                                                      auto s = std::any_cast<std::string>(n.object);
                                                      if (statuses.empty() || statuses.back() != s)

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "metronome_test_support.h"
+#include "platform/notification_names.h"
 
 namespace doveded {
 namespace {
@@ -140,7 +141,7 @@ TEST_F(MetronomeModelTest, LateDisplayFramesDoNotMoveTheClicks) {
         double t = t0 + k / 60.0 + (k % 7 == 0 ? 0.045 : 0.0);
         latest = std::max(latest, t);
         platform.manualQueue().advanceTo(latest);
-        platform.notifications().post("displayTimerTickEvent");
+        platform.notifications().post(kDisplayTimerTickEvent);
         platform.manualQueue().drain();
     }
     const double start = engine.metronomeStartTime();
@@ -224,7 +225,7 @@ TEST_F(MetronomeModelTest, AZeroTempoOrNoteValueClicksNothing) {
 
 TEST_F(MetronomeModelTest, TheSwingIsAnnouncedUntilTheScreenMovesItsTime) {
     int swings = 0;
-    platform.notifications().addObserver(this, "updateMetronomeAnimtion", [&](const Notification&) {
+    platform.notifications().addObserver(this, kUpdateMetronomeAnimation, [&](const Notification&) {
         ++swings;
         engine.setTimeForNextAnimation(engine.timeForNextAnimation() + 60.0 / 120);
     });
@@ -232,7 +233,7 @@ TEST_F(MetronomeModelTest, TheSwingIsAnnouncedUntilTheScreenMovesItsTime) {
     engine.start();
     platform.advance(2.99);
     EXPECT_EQ(swings, 6);
-    platform.notifications().removeObserver(this, "updateMetronomeAnimtion");
+    platform.notifications().removeObserver(this, kUpdateMetronomeAnimation);
 }
 
 TEST_F(MetronomeModelTest, TheHubKeepsOneEngineThatRunsOnItsTick) {

@@ -7,6 +7,7 @@
 
 #include "metronome/click_output.h"
 #include "metronome/metronome_model.h"
+#include "platform/notification_names.h"
 #include "platform/platform.h"
 #include "store/doveded_shared_data.h"
 #include "support/test_support.h"
@@ -76,7 +77,7 @@ struct MetronomeHubFixture {
     MetronomeHubFixture() {
         engine.setClickOutput(clicks);
         platform.notifications().addObserver(
-            this, "updateBeatNotification", [this](const Notification& n) {
+            this, kUpdateBeatNotification, [this](const Notification& n) {
                 beats.push_back({platform.clock().now(), std::any_cast<int>(n.object)});
             });
     }

@@ -68,5 +68,24 @@ TEST(Paths, AFolderThatCannotBeMadeIsReportedNotFatal) {
     EXPECT_TRUE(logs.contains("cannot be written"));
 }
 
+// Help pages and other local files are opened by URL: the path's unsafe bytes (spaces,
+// reserved characters, each byte of a non-ASCII letter) are percent-encoded, and the URL always
+// names a folder.
+TEST(Paths, FileUrlEncodesWhatAUrlCannotHoldAndEndsInASlash) {
+    struct Case {
+        const char* path;
+        const char* url;
+    };
+    for (const Case& c : {
+             Case{"/res/help", "file:///res/help/"},
+             Case{"/res/./help/", "file:///res/./help/"},
+             Case{"/a b/c%d#e?f", "file:///a%20b/c%25d%23e%3Ff/"},
+             Case{"/Gitarre/Übung~1_x-y.z", "file:///Gitarre/%C3%9Cbung~1_x-y.z/"},
+             Case{"/", "file:///"},
+         }) {
+        EXPECT_EQ(fileUrl(c.path), c.url) << c.path;
+    }
+}
+
 }  // namespace
 }  // namespace doveded

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "platform/notification_names.h"
 #include "platform/platform.h"
 #include "platform/property_list.h"
 #include "sound/sound_bank_player.h"
@@ -217,7 +218,7 @@ TEST_F(SoundEngineTest, TunerStopsTheEngineAndTheNextNoteRestartsItAsItWas) {
     p->noteOn(45, 0.8f);
     ASSERT_TRUE(p->engineRunning());
 
-    platform.notifications().post("openTuner");
+    platform.notifications().post(kOpenTuner);
     EXPECT_FALSE(p->engineRunning());
     EXPECT_TRUE(p->playingNotes().empty());
     EXPECT_EQ(rms(p->renderMono(frames(0.1))), 0.0);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/notification_names.h"
 #include "platform/platform.h"
 #include "store/doveded_shared_data.h"
 #include "support/test_support.h"
@@ -17,9 +18,9 @@ struct HubTest : ::testing::Test {
 
     void observe() {
         platform.notifications().addObserver(
-            this, "playNoteNotification",
+            this, kPlayNoteNotification,
             [this](const Notification&) { playNoteTimes.push_back(platform.clock().now()); });
-        platform.notifications().addObserver(this, "displayTimerTickEvent",
+        platform.notifications().addObserver(this, kDisplayTimerTickEvent,
                                              [this](const Notification&) { ++ticks; });
     }
 };
@@ -36,6 +37,50 @@ TEST_F(HubTest, StartsWithTheContextValuesAndRunningDisplayTimer) {
               (std::vector<std::string>{"Kick", "HiHat", "WoodBlock", ""}));
     EXPECT_TRUE(hub.hasDisplayLink());
     EXPECT_FALSE(hub.displayLinkTimer().isPaused());
+}
+
+// The capo of each fretboard is one value, owned by the settings: the hub and the settings
+// agree whichever of them moves it, it is stored under its key, and a new hub over the same
+// store finds it again. A capo taken off is stored as 0, which loads as none.
+TEST_F(HubTest, CapoIsOneValueWithTheSettingsAndSurvivesAReload) {
+    struct Slot {
+        const char* key;
+        std::int8_t (DovededSharedData::*hubCapo)();
+        void (DovededSharedData::*setHubCapo)(std::int8_t);
+        std::int8_t (Settings::*settingsCapo)() const;
+        void (Settings::*setSettingsCapo)(std::int8_t);
+    };
+    for (const Slot& slot : {Slot{"capoPosition", &DovededSharedData::capoPosition,
+                                  &DovededSharedData::setCapoPosition, &Settings::capoPosition,
+                                  &Settings::setCapoPosition},
+                             Slot{"capoPosition2", &DovededSharedData::capoPosition2,
+                                  &DovededSharedData::setCapoPosition2, &Settings::capoPosition2,
+                                  &Settings::setCapoPosition2}}) {
+        SCOPED_TRACE(slot.key);
+        TestPlatform fresh;
+        {
+            DovededSharedData hub(fresh);
+            EXPECT_EQ((hub.*slot.hubCapo)(), 0);
+            EXPECT_EQ((hub.settings().*slot.settingsCapo)(), -1);
+
+            (hub.*slot.setHubCapo)(4);
+            EXPECT_EQ((hub.settings().*slot.settingsCapo)(), 4);
+            EXPECT_EQ(fresh.memoryDefaults().integer(slot.key), 4);
+
+            (hub.settings().*slot.setSettingsCapo)(7);
+            EXPECT_EQ((hub.*slot.hubCapo)(), 7);
+        }
+        {
+            DovededSharedData reloaded(fresh);
+            EXPECT_EQ((reloaded.*slot.hubCapo)(), 7);
+            EXPECT_EQ((reloaded.settings().*slot.settingsCapo)(), 7);
+            (reloaded.*slot.setHubCapo)(0);
+            EXPECT_EQ(fresh.memoryDefaults().integer(slot.key), 0);
+        }
+        DovededSharedData again(fresh);
+        EXPECT_EQ((again.*slot.hubCapo)(), 0);
+        EXPECT_EQ((again.settings().*slot.settingsCapo)(), -1);
+    }
 }
 
 TEST_F(HubTest, DisplayTickPostsEveryFrameAndPlayNoteAtTheSettingsInterval) {
@@ -93,7 +138,7 @@ TEST_F(HubTest, QueuesAreMadeOnceWithTheirLabels) {
 TEST_F(HubTest, BluetoothStatusAndFretlightSwitch) {
     DovededSharedData hub(platform);
     std::vector<std::string> statuses;
-    platform.notifications().addObserver(this, "UpdateBuetoothStatus", [&](const Notification& n) {
+    platform.notifications().addObserver(this, kUpdateBluetoothStatus, [&](const Notification& n) {
         statuses.push_back(std::any_cast<std::string>(n.object));
     });
     int discoveries = 0, stops = 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "metronome/metronome_model.h"
+#include "platform/notification_names.h"
 #include "platform/property_list.h"
 #include "ui/app_frame.h"
 #include "ui/ui_test_support.h"
@@ -274,12 +275,12 @@ TEST_F(AppTest, ResigningClearsShowUnplayablesAndStopsTheMetronome) {
 
 TEST_F(AppTest, ForegroundAndBackgroundArePosted) {
     std::vector<std::string> posted;
-    for (const char* name : {"NotifyEnterForeground", "NotifyREsignActiveState"})
+    for (const char* name : {kNotifyEnterForeground, kNotifyResignActiveState})
         frame.platform.notifications().addObserver(
             this, name, [&posted, name](const Notification&) { posted.push_back(name); });
     frame.app.mainSceneWillEnterForeground();
     frame.app.mainSceneDidEnterBackground();
-    EXPECT_THAT(posted, ElementsAre("NotifyEnterForeground", "NotifyREsignActiveState"));
+    EXPECT_THAT(posted, ElementsAre(kNotifyEnterForeground, kNotifyResignActiveState));
     frame.platform.notifications().removeObserver(this);
 }
 
@@ -352,7 +353,7 @@ class CommandTest : public TabTest {
     std::vector<std::string> tapped() {
         std::vector<std::string> names;
         frame.platform.notifications().addObserver(
-            this, "HamburgerTapped",
+            this, kHamburgerTapped,
             [&](const Notification& n) { names.push_back(std::any_cast<std::string>(n.object)); });
         frame.platform.advance(0);
         frame.platform.notifications().removeObserver(this);

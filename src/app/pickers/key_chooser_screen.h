@@ -14,7 +14,7 @@
 #include <QString>
 #include <memory>
 
-#include "theory/key_chooser_model.h"
+#include "choosers/key_chooser_model.h"
 
 namespace doveded {
 

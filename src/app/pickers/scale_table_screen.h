@@ -14,7 +14,7 @@
 #include <QVariantList>
 #include <memory>
 
-#include "theory/scale_reference_model.h"
+#include "choosers/scale_reference_model.h"
 
 namespace doveded {
 

@@ -12,7 +12,7 @@ Item {
     readonly property int strings: model ? model.strings : 6
     readonly property int frets: model ? model.frets : 22
     readonly property bool leftHanded: model ? model.leftHanded : false
-    readonly property string linkStatus: model ? model.linkStatus : ""
+    readonly property bool linkConnecting: model ? model.linkConnecting : false
     readonly property bool live: model ? (model.connected || model.mirroring) : false
 
     // Room before the nut for the open-string lights.
@@ -249,9 +249,7 @@ Item {
                 width: 10
                 height: 10
                 radius: 5
-                color: view.live ? Theme.green
-                     : (view.linkStatus === "Starting..." || view.linkStatus === "Found Service")
-                       ? Theme.amber : Theme.red
+                color: view.live ? Theme.green : view.linkConnecting ? Theme.amber : Theme.red
             }
             Text {
                 objectName: "vguitarStatus"

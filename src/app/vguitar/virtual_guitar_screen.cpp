@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "fretlight/virtual_guitar_feed.h"
+#include "platform/notification_names.h"
 #include "store/doveded_shared_data.h"
 
 namespace doveded {
@@ -37,7 +38,7 @@ VirtualGuitarScreen::VirtualGuitarScreen(DovededSharedData& hub, VirtualGuitarFe
     });
     // The status may change in a link callback; the view is only touched on our thread.
     QPointer<VirtualGuitarScreen> self(this);
-    hub_.notifications().addObserver(this, "UpdateBuetoothStatus", [self](const auto&) {
+    hub_.notifications().addObserver(this, kUpdateBluetoothStatus, [self](const auto&) {
         QMetaObject::invokeMethod(
             self.data(),
             [self] {
@@ -80,6 +81,11 @@ QString VirtualGuitarScreen::statusLine() const {
 
 bool VirtualGuitarScreen::canConnect() const {
     return linkStatus_ == QLatin1String(bluetooth_status::kNotConnected);
+}
+
+bool VirtualGuitarScreen::linkConnecting() const {
+    return linkStatus_ == QLatin1String(bluetooth_status::kStarting) ||
+           linkStatus_ == QLatin1String(bluetooth_status::kFoundService);
 }
 
 bool VirtualGuitarScreen::open() {

@@ -81,6 +81,8 @@ class VirtualGuitarScreen : public QObject {
     Q_PROPERTY(QString statusLine READ statusLine NOTIFY stateChanged)
     // The link is off: the window offers to start it.
     Q_PROPERTY(bool canConnect READ canConnect NOTIFY stateChanged)
+    // The link is on its way to a guitar: started, or its service found.
+    Q_PROPERTY(bool linkConnecting READ linkConnecting NOTIFY stateChanged)
 
   public:
     static constexpr int kStrings = LightFrame::kStrings;
@@ -105,6 +107,7 @@ class VirtualGuitarScreen : public QObject {
     QString linkStatus() const { return linkStatus_; }
     QString statusLine() const;
     bool canConnect() const;
+    bool linkConnecting() const;
 
     // A window opens: false when one already shows the guitar. Switches the virtual guitar on
     // and starts the link if it is off.

@@ -19,12 +19,12 @@
 #include "platform/notification_center.h"
 #include "platform/platform.h"
 #include "platform/work_queue.h"
+#include "screens/tuner/freq_view_controller.h"
 #include "sound/audio_servers.h"
 #include "sound/sound_bank_player.h"
 #include "sound/sound_font.h"
 #include "store/settings.h"
 #include "tuner/audio_controller.h"
-#include "tuner/freq_view_controller.h"
 #include "tuner/qt/qt_audio_input.h"
 
 namespace doveded {

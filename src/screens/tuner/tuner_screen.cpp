@@ -1,9 +1,9 @@
-#include "app/tuner_screen.h"
+#include "screens/tuner/tuner_screen.h"
 
 #include <QPointer>
 
+#include "screens/tuner/freq_view_controller.h"
 #include "store/doveded_shared_data.h"
-#include "tuner/freq_view_controller.h"
 #include "tuner/tuner_instrument.h"
 
 namespace doveded {

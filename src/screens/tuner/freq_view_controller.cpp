@@ -1,11 +1,12 @@
-#include "tuner/freq_view_controller.h"
+#include "screens/tuner/freq_view_controller.h"
 
 #include <cmath>
 #include <utility>
 
 #include "platform/log.h"
+#include "platform/notification_names.h"
 #include "theory/frequency_tools.h"
-#include "tuner/reference_frequency_control.h"
+#include "tuner/reference_frequency.h"
 
 namespace doveded {
 
@@ -58,7 +59,7 @@ float FreqViewController::getLowBoundFrequencyForBaseNote(int note) const {
 }
 
 void FreqViewController::viewWillAppear(double viewWidth) {
-    services_.notifications.postOnMain(services_.mainQueue, "openTuner");
+    services_.notifications.postOnMain(services_.mainQueue, kOpenTuner);
     if (viewWidth >= 1.0 && !frequencyPlot_) plotSize_ = viewWidth;
     // The host keeps no audio session category to switch: capture and playback mix anyway.
     closing_ = false;
@@ -82,8 +83,8 @@ void FreqViewController::viewWillAppear(double viewWidth) {
 
     meter_.setValue(0.0f);
     frequencyPlot().updateFrequencies(27.5f, 27.5f);
-    services_.notifications.removeObserver(this, "NotifyEnterBackground");
-    services_.notifications.addObserver(this, "NotifyEnterBackground",
+    services_.notifications.removeObserver(this, kNotifyEnterBackground);
+    services_.notifications.addObserver(this, kNotifyEnterBackground,
                                         [this](const Notification&) { clearState(); });
 }
 
@@ -92,14 +93,14 @@ void FreqViewController::viewWillDisappear() {
     clearState();
     closing_ = true;
     clearHistory();
-    services_.notifications.removeObserver(this, "NotifyEnterBackground");
+    services_.notifications.removeObserver(this, kNotifyEnterBackground);
     // The notice goes out later, on the main queue. A tuner shown again by then has not gone
     // away: its stale notice would shut the popover that has just reopened around it.
-    services_.mainQueue.post([alive = std::weak_ptr<bool>(alive_), this,
-                              &center = services_.notifications] {
-        if (alive.lock() && !closing_) return;
-        center.post("closeTuner");
-    });
+    services_.mainQueue.post(
+        [alive = std::weak_ptr<bool>(alive_), this, &center = services_.notifications] {
+            if (alive.lock() && !closing_) return;
+            center.post(kCloseTuner);
+        });
 }
 
 void FreqViewController::clearState() {

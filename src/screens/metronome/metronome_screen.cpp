@@ -1,4 +1,4 @@
-#include "app/metronome_screen.h"
+#include "screens/metronome/metronome_screen.h"
 
 #include <QColor>
 #include <QVariantMap>

@@ -1,4 +1,4 @@
-#include "metronome/metronome_view_controller.h"
+#include "screens/metronome/metronome_view_controller.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +6,7 @@
 #include "metronome/metronome_model.h"
 #include "metronome/metronome_presets.h"
 #include "platform/log.h"
+#include "platform/notification_names.h"
 #include "sound/sound_player.h"
 #include "store/doveded_shared_data.h"
 
@@ -103,11 +104,11 @@ void MetronomeViewController::viewWillAppear() {
     playHighlighted_ = engine_.playing();
     if (!observing_) {
         auto& center = hub_.notifications();
-        center.addObserver(this, "updateBeatNotification",
+        center.addObserver(this, kUpdateBeatNotification,
                            [this](const Notification&) { updateBeat(); });
-        center.addObserver(this, "updateMetronomeAnimtion",
+        center.addObserver(this, kUpdateMetronomeAnimation,
                            [this](const Notification&) { updateAnimation(); });
-        center.addObserver(this, "NotifyEnterBackground", [this](const Notification&) { stop(); });
+        center.addObserver(this, kNotifyEnterBackground, [this](const Notification&) { stop(); });
         observing_ = true;
     }
     changed(Change::Transport);

@@ -1,4 +1,4 @@
-#include "theory/key_chooser_model.h"
+#include "choosers/key_chooser_model.h"
 
 #include <algorithm>
 

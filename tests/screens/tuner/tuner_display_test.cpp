@@ -11,17 +11,18 @@
 #include "platform/key_value_store.h"
 #include "platform/main_queue.h"
 #include "platform/notification_center.h"
+#include "platform/notification_names.h"
 #include "platform/platform.h"
 #include "platform/work_queue.h"
+#include "screens/tuner/freq_view_controller.h"
+#include "screens/tuner/frequency_plot.h"
+#include "screens/tuner/instrument_tuner_view.h"
+#include "screens/tuner/reference_frequency_control.h"
 #include "store/settings.h"
 #include "support/test_support.h"
 #include "tuner/audio_controller.h"
 #include "tuner/buffer_audio_input.h"
-#include "tuner/freq_view_controller.h"
-#include "tuner/frequency_plot.h"
-#include "tuner/instrument_tuner_view.h"
-#include "tuner/reference_frequency_control.h"
-#include "tuner_test_signals.h"
+#include "tuner/tuner_test_signals.h"
 
 namespace doveded {
 namespace {
@@ -102,7 +103,7 @@ TEST_F(FaceTest, RestsUntilTheFirstValueAndDrawsAnInTuneReadingAfterAClear) {
     EXPECT_EQ(changes, afterFirst);
 
     int clears = 0;
-    notifications.addObserver(this, "clearTuner", [&](const Notification&) { ++clears; });
+    notifications.addObserver(this, kClearTuner, [&](const Notification&) { ++clears; });
     face.clear();
     EXPECT_EQ(clears, 1);
     EXPECT_FALSE(face.lightsVisible());
@@ -191,7 +192,7 @@ TEST_F(PlotTest, InTuneFigureIsACircleAndClearTunerDrawsIt) {
                   *std::min_element(detuned.begin(), detuned.end()),
               5.0);
 
-    notifications.post("clearTuner");  // the face's clear
+    notifications.post(kClearTuner);  // the face's clear
     for (double r : radii()) EXPECT_NEAR(r, 40.0, 0.05);
     EXPECT_EQ(plot.redCurve().size(), 100u);
     EXPECT_EQ(plot.cross().size(), 4u);
@@ -276,7 +277,7 @@ TEST_F(TunerScreenTest, LowBoundComesFromTheLowestString) {
 
 TEST_F(TunerScreenTest, ShowingStartsCaptureAndGoingAwayStopsIt) {
     std::vector<std::string> posted;
-    for (const char* name : {"openTuner", "closeTuner", "clearTuner"})
+    for (const char* name : {kOpenTuner, kCloseTuner, kClearTuner})
         notifications.addObserver(this, name,
                                   [&posted](const Notification& n) { posted.push_back(n.name); });
     auto screen = makeScreen();
@@ -286,7 +287,7 @@ TEST_F(TunerScreenTest, ShowingStartsCaptureAndGoingAwayStopsIt) {
     screen->viewWillAppear();
     EXPECT_TRUE(posted.empty());  // posted asynchronously
     mainQueue.drain();
-    EXPECT_EQ(posted, std::vector<std::string>{notifications.fullName("openTuner")});
+    EXPECT_EQ(posted, std::vector<std::string>{notifications.fullName(kOpenTuner)});
     EXPECT_TRUE(device->isCapturing());
     EXPECT_EQ(audio->delegate(), screen.get());
     EXPECT_EQ(screen->pitchDetector()->delegate(), screen.get());
@@ -295,7 +296,7 @@ TEST_F(TunerScreenTest, ShowingStartsCaptureAndGoingAwayStopsIt) {
 
     screen->viewWillDisappear();
     mainQueue.drain();
-    EXPECT_EQ(posted.back(), notifications.fullName("closeTuner"));
+    EXPECT_EQ(posted.back(), notifications.fullName(kCloseTuner));
     EXPECT_FALSE(device->isCapturing());
     EXPECT_EQ(audio->delegate(), nullptr);
     EXPECT_EQ(screen->pitchDetector(), nullptr);
@@ -307,7 +308,7 @@ TEST_F(TunerScreenTest, ShowingStartsCaptureAndGoingAwayStopsIt) {
     screen->viewWillDisappear();
     screen->viewWillAppear();
     mainQueue.drain();
-    EXPECT_EQ(posted, std::vector<std::string>{notifications.fullName("openTuner")});
+    EXPECT_EQ(posted, std::vector<std::string>{notifications.fullName(kOpenTuner)});
     EXPECT_TRUE(device->isCapturing());
 
     // A tuner destroyed before its notice was delivered has gone away all the same.
@@ -319,11 +320,11 @@ TEST_F(TunerScreenTest, ShowingStartsCaptureAndGoingAwayStopsIt) {
         second->viewWillDisappear();
     }
     mainQueue.drain();
-    EXPECT_EQ(posted, std::vector<std::string>{notifications.fullName("closeTuner")});
+    EXPECT_EQ(posted, std::vector<std::string>{notifications.fullName(kCloseTuner)});
 
     // Going to the background stops capture until the screen is shown again.
     screen->viewWillAppear();
-    notifications.post("NotifyEnterBackground");
+    notifications.post(kNotifyEnterBackground);
     EXPECT_FALSE(device->isCapturing());
     EXPECT_EQ(screen->pitchDetector(), nullptr);
     notifications.removeObserver(this);

@@ -1,10 +1,11 @@
-#include "tuner/instrument_tuner_view.h"
+#include "screens/tuner/instrument_tuner_view.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
 
+#include "platform/notification_names.h"
 #include "theory/frequency_tools.h"
 
 namespace doveded {
@@ -102,7 +103,7 @@ void InstrumentTunerView::clear() {
     // equal to the last one (an in-tune 0 after a cleared 0 must light the lights).
     valueOnShow_ = false;
     changed();
-    notifications_.post("clearTuner");
+    notifications_.post(kClearTuner);
 }
 
 std::string InstrumentTunerView::referenceLabel() const {

@@ -6,7 +6,7 @@
 #include <QVariantList>
 #include <memory>
 
-#include "metronome/metronome_view_controller.h"
+#include "screens/metronome/metronome_view_controller.h"
 
 namespace doveded {
 

@@ -1,4 +1,4 @@
-#include "theory/scale_reference_model.h"
+#include "choosers/scale_reference_model.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "tuner/offline_tuner.h"
+#include "screens/tuner/offline_tuner.h"
 
 #include <algorithm>
 #include <memory>

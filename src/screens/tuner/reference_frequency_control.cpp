@@ -1,27 +1,10 @@
-#include "tuner/reference_frequency_control.h"
+#include "screens/tuner/reference_frequency_control.h"
 
-#include <cmath>
 #include <cstdio>
 
-#include "platform/log.h"
 #include "store/settings.h"
 
 namespace doveded {
-
-bool isUsableReferenceFrequency(float stored) {
-    return std::isfinite(stored) && stored >= kMinReferenceFrequency &&
-           stored <= kMaxReferenceFrequency;
-}
-
-float usableReferenceFrequency(float stored) {
-    if (isUsableReferenceFrequency(stored)) return stored;
-    char text[64];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(stored));
-    logOnce("referenceFrequency.outOfRange", LogLevel::Warning,
-            std::string("The stored reference pitch ") + text +
-                " Hz is outside 410 to 470 Hz; using 440 Hz");
-    return kDefaultReferenceFrequency;
-}
 
 ReferenceFrequencyControl::ReferenceFrequencyControl(MainQueue& mainQueue, float stored)
     : mainQueue_(mainQueue), value_(usableReferenceFrequency(stored)) {}

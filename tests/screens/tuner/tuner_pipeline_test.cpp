@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "screens/tuner/offline_tuner.h"
 #include "theory/frequency_tools.h"
-#include "tuner/offline_tuner.h"
 #include "tuner/tuner_instrument.h"
-#include "tuner_test_signals.h"
+#include "tuner/tuner_test_signals.h"
 
 namespace doveded {
 namespace {

@@ -1,8 +1,10 @@
-#include "tuner/frequency_plot.h"
+#include "screens/tuner/frequency_plot.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "platform/notification_names.h"
 
 namespace doveded {
 
@@ -36,7 +38,7 @@ FrequencyPlot::FrequencyPlot(NotificationCenter& notifications, MainQueue& mainQ
         referenceSamplesX_[k] = std::numbers::pi_v<float> / 2.0f + step;
         sinedReferenceSamplesX_[k] = std::sin(referenceSamples_[k]);
     }
-    notifications_.addObserver(this, "clearTuner", [this](const Notification&) { clear(); });
+    notifications_.addObserver(this, kClearTuner, [this](const Notification&) { clear(); });
 }
 
 FrequencyPlot::~FrequencyPlot() {

@@ -1,4 +1,4 @@
-#include "metronome/metronome_view_controller.h"
+#include "screens/metronome/metronome_view_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,8 @@
 
 #include "metronome/metronome_model.h"
 #include "metronome/metronome_presets.h"
-#include "metronome_test_support.h"
+#include "metronome/metronome_test_support.h"
+#include "platform/notification_names.h"
 #include "sound/sound_player.h"
 #include "theory/theory_resources.h"
 
@@ -430,7 +431,7 @@ TEST_F(MetronomeScreenTest, MinimisingKeepsTheClicksGoingAndClosingStopsThem) {
 TEST_F(MetronomeScreenTest, GoingToTheBackgroundStops) {
     screen->playButtonPushed();
     platform.advance(0.3);
-    platform.notifications().post("NotifyEnterBackground");
+    platform.notifications().post(kNotifyEnterBackground);
     EXPECT_FALSE(engine.playing());
     EXPECT_FALSE(screen->playHighlighted());
 }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "metronome/tick_view.h"
 #include "platform/main_queue.h"
 #include "platform/work_queue.h"
+#include "screens/metronome/tick_view.h"
 #include "store/record_store.h"
 
 namespace doveded {

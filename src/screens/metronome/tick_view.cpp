@@ -1,4 +1,4 @@
-#include "metronome/tick_view.h"
+#include "screens/metronome/tick_view.h"
 
 #include "metronome/metronome_model.h"
 

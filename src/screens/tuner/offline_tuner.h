@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "screens/tuner/freq_view_controller.h"
 #include "tuner/audio_input.h"
-#include "tuner/freq_view_controller.h"
 #include "tuner/tuner_instrument.h"
 
 namespace doveded {

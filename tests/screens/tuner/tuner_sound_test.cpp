@@ -6,77 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "instrument/instrument_catalogue.h"
-#include "instrument/instrument_context.h"
 #include "platform/clock.h"
-#include "platform/key_value_store.h"
 #include "platform/main_queue.h"
+#include "screens/tuner/offline_tuner.h"
 #include "sound/sound_bank_player.h"
 #include "sound/sound_font.h"
-#include "store/settings.h"
 #include "support/test_support.h"
-#include "theory/key_memory_settings.h"
-#include "theory/key_state.h"
-#include "theory/theory_resources.h"
-#include "tuner/offline_tuner.h"
+#include "tuner/tuner_catalogue.h"
 #include "tuner/tuner_instrument.h"
 
 namespace doveded {
 namespace {
 
-// The shipped instrument list over settings in memory.
-struct Catalogue {
-    InMemoryKeyValueStore store;
-    Settings settings{&store};
-    TheoryResources theory{testing::resourcesFolder()};
-    KeyMemorySettings keySettings{"C", "Major"};
-    KeyState keyState{keySettings};
-    TheoryInstrumentContext context{theory, keyState, settings, [] { return 0; }};
-    InstrumentCatalogue catalogue{settings, testing::resourcesFolder(), context};
-};
-
-// The tuner takes each instrument's sounding open notes in its current tuning; a banjo's short
-// string sounds at its own nut, five frets up.
-TEST(TunerInstrumentTest, OpenNotesComeFromTheCatalogueInTheCurrentTuning) {
-    Catalogue world;
-    struct Case {
-        std::string name;
-        std::vector<int> notes;
-        std::string icon;
-        int baseNote;
-    };
-    for (const Case& c :
-         {Case{"Electric Guitar", {40, 45, 50, 55, 59, 64}, "electricGuitarIcon", 40},
-          Case{"Bass Guitar", {28, 33, 38, 43}, "bassIcon", 28},
-          Case{"Ukulele", {67, 60, 64, 69}, "ukuleleIcon", 48},
-          Case{"Banjo", {67, 50, 55, 59, 62}, "banjoIcon", 50}}) {
-        SCOPED_TRACE(c.name);
-        const auto tuner = tunerInstrumentFor(world.catalogue, c.name);
-        ASSERT_TRUE(tuner.has_value());
-        EXPECT_EQ(tuner->name, c.name);
-        EXPECT_EQ(tuner->openStringNotes, c.notes);
-        EXPECT_EQ(tuner->icon, c.icon);
-        EXPECT_EQ(tuner->baseNote(), c.baseNote);
-    }
-    const auto banjo = tunerInstrumentFor(world.catalogue, "Banjo");
-    EXPECT_EQ(banjo->openStringNumberForMIDINote(67), 5);  // the short G string
-    EXPECT_EQ(banjo->openStringNumberForMIDINote(62), 1);  // the first string's D
-
-    // Drop D: the lowest string tuned down a tone.
-    world.catalogue.getInstrumentModel("Electric Guitar")->setStringNoteModifierForString(0, -2);
-    const auto dropD = tunerInstrumentFor(world.catalogue, "Electric Guitar");
-    EXPECT_EQ(dropD->openStringNotes.front(), 38);
-    EXPECT_EQ(dropD->openStringNumberForMIDINote(38), 6);
-    EXPECT_EQ(dropD->openStringNumberForMIDINote(40), -1);
-
-    EXPECT_FALSE(tunerInstrumentFor(world.catalogue, "Kazoo").has_value());
-    EXPECT_EQ(tunerInstrumentFor(world.catalogue)->name, world.catalogue.currentInstrument());
-}
-
 // Every open string of a guitar, a bass, a ukulele and a banjo, played by the instrument's note
 // player through FluidSynth, reads as its note, octave and string once the pluck has settled.
 TEST(TunerSoundTest, OpenStringsPlayedByTheNotePlayersReadAsTheirNoteAndString) {
-    Catalogue world;
+    testing::TunerCatalogue world;
     SoundEngineConfig config;
     config.output.live = false;
     config.resources = testing::resourcesFolder();

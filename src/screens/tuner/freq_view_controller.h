@@ -12,10 +12,10 @@
 #include "platform/main_queue.h"
 #include "platform/notification_center.h"
 #include "platform/work_queue.h"
+#include "screens/tuner/frequency_plot.h"
+#include "screens/tuner/instrument_tuner_view.h"
 #include "tuner/audio_controller.h"
 #include "tuner/fast_double_array.h"
-#include "tuner/frequency_plot.h"
-#include "tuner/instrument_tuner_view.h"
 #include "tuner/pitch_detector.h"
 #include "tuner/tuner_instrument.h"
 
