@@ -10,9 +10,11 @@
 #include "app/screen_base.h"
 #include "app/screen_registry.h"
 #include "app/settings_screen.h"
+#include "fretlight/fretlight_host.h"
 #include "fretlight/le_discovery.h"
 #include "metronome/metronome_model.h"
 #include "midi/midi_output.h"
+#include "platform/notification_names.h"
 #include "screens/metronome/metronome_screen.h"
 #include "screens/tuner/tuner_screen.h"
 #include "store/doveded_shared_data.h"
@@ -58,11 +60,11 @@ AppController::AppController(DovededSharedData& hub, Options options, QObject* p
     // Queued: the metronome's view may be going away inside a change of the toolbar itself.
     connect(metronome_.get(), &MetronomeScreen::changed, screen_.get(), &ScreenBase::updateToolbar,
             Qt::QueuedConnection);
-    hub_.notifications().addObserver(this, "UpdateBuetoothStatus", [this](const auto&) {
+    hub_.notifications().addObserver(this, kUpdateBluetoothStatus, [this](const auto&) {
         QMetaObject::invokeMethod(
             this, [this] { updateDisplayTick(); }, Qt::QueuedConnection);
     });
-    hub_.notifications().addObserver(this, "HamburgerTapped", [this](const Notification& n) {
+    hub_.notifications().addObserver(this, kHamburgerTapped, [this](const Notification& n) {
         if (const auto* item = std::any_cast<std::string>(&n.object)) hamburgerTapped(*item);
     });
     if (frame_) {
@@ -122,7 +124,7 @@ AppController::~AppController() {
 void AppController::updateDisplayTick() {
     // A scale being played holds the timer through its fretboard.
     const bool needed =
-        hub_.metronomeModel().playing() || hub_.bluetoothStatus() == "Connected to Fretlight!";
+        hub_.metronomeModel().playing() || hub_.bluetoothStatus() == bluetooth_status::kConnected;
     hub_.holdDisplayTick(this, needed);
 }
 

@@ -5,6 +5,7 @@
 
 #include "instrument/instrument_tools_model.h"
 #include "metronome/metronome_model.h"
+#include "platform/notification_names.h"
 #include "store/doveded_shared_data.h"
 #include "theory/scale_definition.h"
 #include "theory/theory_resources.h"
@@ -30,7 +31,7 @@ MainViewController::MainViewController(ScreenDependencies deps) : deps_(deps) {
     selectedNotes_.assign(kSelectedNoteSlots, kNotPlayed);
     if (deps_.app) deps_.app->setMainViewController(this);
     // Nothing to do in the base; screens that show the link's state add their own.
-    hub().notifications().addObserver(this, "UpdateBuetoothStatus", [](const Notification&) {});
+    hub().notifications().addObserver(this, kUpdateBluetoothStatus, [](const Notification&) {});
 }
 
 MainViewController::~MainViewController() {
@@ -142,27 +143,27 @@ void MainViewController::observeMetronome(bool on) {
 void MainViewController::addObservers(bool ticks) {
     auto& center = hub().notifications();
     if (ticks) {
-        center.addObserver(this, "playNoteNotification",
+        center.addObserver(this, kPlayNoteNotification,
                            [this](const Notification&) { noteTick(); });
-        center.addObserver(this, "updateBeatNotification", [this](const Notification& n) {
+        center.addObserver(this, kUpdateBeatNotification, [this](const Notification& n) {
             const auto* beat = std::any_cast<int>(&n.object);
             metronomeTick(beat ? *beat : 0);
         });
         return;
     }
-    center.addObserver(this, "HamburgerTapped",
+    center.addObserver(this, kHamburgerTapped,
                        [this](const Notification& n) { menuItemSelected(n); });
-    center.addObserver(this, "ChordSelected",
+    center.addObserver(this, kChordSelected,
                        [this](const Notification& n) { newChordSelected(n); });
-    center.addObserver(this, "UpdateChordValues",
+    center.addObserver(this, kUpdateChordValues,
                        [this](const Notification&) { updateChordValues(); });
-    center.addObserver(this, "closeMetronome",
+    center.addObserver(this, kCloseMetronome,
                        [this](const Notification&) { popoverDismissedByUser(Popover::Metronome); });
-    center.addObserver(this, "closeTuner",
+    center.addObserver(this, kCloseTuner,
                        [this](const Notification&) { popoverDismissedByUser(Popover::Tuner); });
-    center.addObserver(this, "closedInstrumentPopover",
+    center.addObserver(this, kClosedInstrumentPopover,
                        [this](const Notification&) { instrumentSelectionCancelled(); });
-    center.addObserver(this, "selectedNewInstrument", [this](const Notification& n) {
+    center.addObserver(this, kSelectedNewInstrument, [this](const Notification& n) {
         const auto* choice = std::any_cast<InstrumentChoice>(&n.object);
         if (!choice || choice->instrument.empty()) return;
         const bool second = choice->fretboard && choice->fretboard == fretboard2();

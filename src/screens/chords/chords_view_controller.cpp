@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <any>
 
+#include "platform/notification_names.h"
 #include "store/doveded_shared_data.h"
 #include "theory/chord_recogniser.h"
 #include "theory/chord_recognition_texts.h"
@@ -155,7 +156,7 @@ void ChordsViewController::applyChordValues(std::shared_ptr<const std::vector<Ch
     board().clearNotes();
     showKeyNotes();
     setChordNoteText();
-    hub().notifications().post("CompletedUpdatedChordValues");
+    hub().notifications().post(kCompletedUpdatedChordValues);
     if (viewFullyRendered() && !chordDetectorOn()) playCurrentChordValues();
     changed();
 }
@@ -219,11 +220,11 @@ void ChordsViewController::reselectRow() {
 }
 
 void ChordsViewController::initiateUpdate() {
-    hub().notifications().post("UpdateChordValues");
+    hub().notifications().post(kUpdateChordValues);
 }
 
 void ChordsViewController::notifyOfUpdate() {
-    hub().notifications().post("ChordSelected",
+    hub().notifications().post(kChordSelected,
                                std::any(chordValueArrayForRow(hub().currentlySelectedChord())));
 }
 

@@ -224,7 +224,7 @@ class MetronomeViewController {
 
     std::string rememberedPreset_;
     std::string timeSignatureTitle_ = "TIME SIGNATURE & PRESETS";
-    std::string controlsTitle_ = "PLAYBCK CONTROLS";
+    std::string controlsTitle_ = "PLAYBACK CONTROLS";
     bool observing_ = false;
 
     int holding_ = 0;  // +1 holding plus, -1 holding minus

@@ -103,7 +103,7 @@ TEST_F(MetronomeScreenTest, AFreshStoreReceivesTheResourcePresetsAndFourFourIsLo
     EXPECT_EQ(screen->tempoText(), "120");
     EXPECT_FALSE(screen->tempoName().empty());
     EXPECT_EQ(screen->timeSignatureTitle(), "TIME SIGNATURE & PRESETS");
-    EXPECT_EQ(screen->controlsTitle(), "PLAYBCK CONTROLS");
+    EXPECT_EQ(screen->controlsTitle(), "PLAYBACK CONTROLS");
 }
 
 TEST_F(MetronomeScreenTest, BeforeTheFirstReadBackTheResourceOrderShows) {
