@@ -647,7 +647,6 @@ void FretboardView::setupNoteSelectionMode(bool on) {
     noteSelectionMode_ = on;
     if (!on) {
         setStringsOpen();
-        if (onChordDetectorText) onChordDetectorText("Chord Detective Off");
         if (viewController_) viewController_->setChordDetectorText("Chord Detective Off");
         return;
     }
@@ -684,18 +683,22 @@ void FretboardView::clearNote(int string, int fret) {
 
 // --- light marks
 
+void FretboardView::showLight(StringButton& b, LedAction action) {
+    if (action == LedAction::Off) {
+        b.title.clear();
+        b.look = ButtonLook::Clear;
+        return;
+    }
+    b.hidden = false;
+    b.look = action == LedAction::RootNote ? ButtonLook::Root : ButtonLook::Selected;
+}
+
 void FretboardView::setFretButtonState(int action, int string, int fret) {
     auto* b = fret < 0 ? nullptr : at(string, fret);
     if (!b) return;
-    const auto led = static_cast<LedAction>(action);
-    if (led == LedAction::Off) {
-        b->title.clear();
-        b->look = ButtonLook::Clear;
-    } else {
-        b->hidden = false;
-        b->look = led == LedAction::RootNote ? ButtonLook::Root : ButtonLook::Selected;
-    }
-    this->led(led, string, fret);
+    const auto light = static_cast<LedAction>(action);
+    showLight(*b, light);
+    led(light, string, fret);
     changed();
 }
 
@@ -724,9 +727,7 @@ void FretboardView::setFretButtonState(int string, int fret, bool lit) {
     // The guitar already holds the light: only the board follows.
     auto* b = fret < 0 ? nullptr : at(string, fret);
     if (!b) return;
-    if (lit) b->hidden = false;
-    b->look = lit ? ButtonLook::Selected : ButtonLook::Clear;
-    if (!lit) b->title.clear();
+    showLight(*b, lit ? LedAction::On : LedAction::Off);
     changed();
 }
 
@@ -779,7 +780,6 @@ void FretboardView::moveCapo(int fret) {
     reapplyKeyDisplay();
     if (fret > 0) setStringsOpen();
     endPass();
-    if (onCapoMoved) onCapoMoved(stored);
     if (viewController_) viewController_->updateAfterCapoMove(stored);
 }
 
@@ -846,7 +846,6 @@ void FretboardView::fretboardButton(int string, int fret) {
         }
         if (!secondary_ && hub_.fretlightEnabled()) hub_.fretlight().sendCurrentSetting();
     } else if (stringSelectionMode_ && (fret == 0 || (banjo_ && string == 0 && fret == 5))) {
-        if (onStringSelected) onStringSelected(string, *at(string, fret));
         if (viewController_) viewController_->stringSelected(string, fret);
     }
     changed();

@@ -80,9 +80,6 @@ class FretboardView final : public ScreenFretboard, public FretboardMarks {
     // --- who hears about taps, keys and the capo
     void setViewController(MainViewController* screen) override { viewController_ = screen; }
     MainViewController* viewController() const override { return viewController_; }
-    std::function<void(int string, const StringButton&)> onStringSelected;
-    std::function<void(int fret)> onCapoMoved;  // updateAfterCapoMove
-    std::function<void(const std::string&)> onChordDetectorText;
     std::function<void()> onStopAllPlaying;   // the playback delegate
     std::function<void(int string)> onStrum;  // the string animation
     std::function<void()> onChange;           // anything shown changed
@@ -223,6 +220,8 @@ class FretboardView final : public ScreenFretboard, public FretboardMarks {
     void applyDefault(StringButton& b);
     void mark(int string, int fret, const std::string& title, ButtonLook look, LedAction led);
     void led(LedAction action, int string, int fret);
+    // The look of a light mark (off, on or a root) on the position.
+    static void showLight(StringButton& b, LedAction action);
     void beginPass();
     void endPass();
     void reapplyKeyDisplay();

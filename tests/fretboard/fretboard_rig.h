@@ -12,6 +12,18 @@ namespace doveded::testing {
 
 // The application's frame on virtual time with a real fretboard view in place of the
 // recording one, the screen base (or a screen) reporting to it, and the strums it animates.
+// A screen that records what the board reports to it.
+class ReportingScreen final : public MainViewController {
+  public:
+    using MainViewController::MainViewController;
+    void setChordDetectorText(const std::string& text) override { detectorTexts.push_back(text); }
+    void stringSelected(int string, int) override { selectedStrings.push_back(string); }
+    void updateAfterCapoMove(int fret) override { capoMoves.push_back(fret); }
+    std::vector<std::string> detectorTexts;
+    std::vector<int> selectedStrings;
+    std::vector<int> capoMoves;
+};
+
 struct FretboardRig {
     Frame frame;
     FretboardView view{frame.hub, &frame.players};

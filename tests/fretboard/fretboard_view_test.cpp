@@ -162,7 +162,7 @@ TEST(FretboardModes, TheKeyDisplayHidesPositionsBelowTheCapoAndNotesOutsideTheCh
 
 TEST(FretboardTouches, TappingAChosenNoteAgainInNoteSelectionDeselectsItAndReportsMinus99) {
     FretboardRig rig;
-    MainViewController screen(rig.deps());
+    testing::ReportingScreen screen(rig.deps());
     rig.view.setViewController(&screen);
     screen.setChordDetectorOn(true);
     rig.view.setupNoteSelectionMode(true);
@@ -183,17 +183,17 @@ TEST(FretboardTouches, TappingAChosenNoteAgainInNoteSelectionDeselectsItAndRepor
     EXPECT_EQ(rig.view.button(1, 0).image, FretboardView::kUnusedStringImage);
     EXPECT_EQ(rig.strums.size(), 3u);  // every tap sounds
 
-    std::string text;
-    rig.view.onChordDetectorText = [&](const std::string& t) { text = t; };
     rig.view.setupNoteSelectionMode(false);
-    EXPECT_EQ(text, "Chord Detective Off");
+    ASSERT_FALSE(screen.detectorTexts.empty());
+    EXPECT_EQ(screen.detectorTexts.back(), "Chord Detective Off");
     EXPECT_EQ(rig.view.selectedNotes()[0], 40);  // the open strings are chosen again
 }
 
 TEST(FretboardTouches, StringSelectionCanvasModeAndTheTouchNotification) {
     FretboardRig rig("Banjo");
-    std::vector<int> selected;
-    rig.view.onStringSelected = [&](int s, const StringButton&) { selected.push_back(s); };
+    testing::ReportingScreen screen(rig.deps());
+    rig.view.setViewController(&screen);
+    const auto& selected = screen.selectedStrings;
     std::vector<std::pair<int, int>> touched;
     rig.frame.hub.notifications().addObserver(
         &touched, kStringButtonTouched, [&](const Notification& n) {
@@ -407,8 +407,9 @@ TEST(FretboardMarks, ClearingANoteKeepsOnlyItsAccidentalWhenAskedAndIgnoresNegat
 
 TEST(FretboardCapo, MovingTheCapoOpensTheStringsThereAndClampsAtTwelve) {
     FretboardRig rig;
-    std::vector<int> moves;
-    rig.view.onCapoMoved = [&](int fret) { moves.push_back(fret); };
+    testing::ReportingScreen screen(rig.deps());
+    rig.view.setViewController(&screen);
+    const auto& moves = screen.capoMoves;
     rig.view.moveCapo(2);
     EXPECT_TRUE(rig.view.capoVisible());
     EXPECT_EQ(rig.frame.hub.capoPosition(), 2);
