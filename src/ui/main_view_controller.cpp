@@ -180,10 +180,11 @@ void MainViewController::refresh() {
             board->setInstrument(hub().currentInstrument());
         if (board->capoVisible() != (board->capoPosition() > 0))
             board->moveCapo(board->capoPosition() > 0 ? board->capoPosition() : -1);
-        applyInstrumentToMenu(1, hub().pianoMode());
     }
+    // A piano has neither capo nor strings to tune, however the program came to it.
+    applyInstrumentToMenu(1, hub().pianoMode());
     if (auto* board = fretboard2()) {
-        const std::string second = hub().settings().currentInstrument2();
+        const std::string second = hub().currentInstrument2();
         if (!second.empty() && board->instrument() != second) board->setInstrument(second);
     }
     // The saved tuning is one for the whole application: the current instrument takes it.
@@ -616,7 +617,6 @@ void MainViewController::instrumentSelected(const std::string& name, int slot) {
         toolbar_.instrumentName = hub().currentInstrument();
         if (auto* model = hub().instrumentModel())
             hub().setAlternateTuning(model->hasAlternateTuning());
-        applyInstrumentToMenu(1, hub().pianoMode());
     }
     setChordDetectorOn(false);
     setShowing(Popover::InstrumentChooser, false);
