@@ -50,9 +50,7 @@ AppController::AppController(DovededSharedData& hub, Options options, QObject* p
     fretlight_ = std::make_unique<FretlightConfigScreen>(hub_);
     help_ = std::make_unique<HelpModel>(helpPagesFolder(hub_));
     // Each screen the program is built with keeps its help page in its own folder.
-    ScreenRegistry built;
-    registerBuiltScreens(built);
-    for (const auto& screen : built.screens())
+    for (const auto& screen : builtScreens().screens())
         if (!screen.helpTopic.isEmpty()) help_->addPage(screen.helpTopic, screen.helpPage);
     screen_ = std::make_unique<ScreenBase>(hub_);
     connect(metronome_.get(), &MetronomeScreen::changed, this, &AppController::updateDisplayTick);

@@ -67,5 +67,7 @@ class ScreenRegistry {
 
 // Every screen the build lists (a generated file calls each screen folder's function).
 void registerBuiltScreens(ScreenRegistry& registry);
+// The same, made once for the process.
+const ScreenRegistry& builtScreens();
 
 }  // namespace doveded

@@ -13,6 +13,15 @@
 
 namespace doveded {
 
+const ScreenRegistry& builtScreens() {
+    static const ScreenRegistry registry = [] {
+        ScreenRegistry screens;
+        registerBuiltScreens(screens);
+        return screens;
+    }();
+    return registry;
+}
+
 ScreenSet::ScreenSet(DovededSharedData& hub, AppFrame& frame)
     : hub_(hub),
       frame_(frame),
@@ -21,15 +30,14 @@ ScreenSet::ScreenSet(DovededSharedData& hub, AppFrame& frame)
       feed_(std::make_unique<VirtualGuitarFeed>(hub.platform().clock())),
       virtualGuitar_(std::make_unique<VirtualGuitarScreen>(hub, *feed_)) {
     context_ = std::make_unique<ScreenContext>(ScreenContext{hub, frame, *board_, *board2_});
-    registerBuiltScreens(registry_);
-    for (const auto& screen : registry_.screens())
+    for (const auto& screen : registry().screens())
         frame.root().registerScreen(screen.identifier,
                                     [this, id = screen.identifier] { return makeScreen(id); });
 }
 
 ScreenSet::~ScreenSet() {
     // The tab controller may outlive us: it makes no screen of ours any more.
-    for (const auto& screen : registry_.screens())
+    for (const auto& screen : registry().screens())
         frame_.root().registerScreen(screen.identifier, nullptr);
     // The views first, then what they show.
     choosers_.reset();
@@ -42,7 +50,7 @@ ScreenSet::~ScreenSet() {
 }
 
 std::unique_ptr<MainViewController> ScreenSet::makeScreen(const std::string& identifier) {
-    const auto* screen = registry_.find(identifier);
+    const auto* screen = registry().find(identifier);
     if (!screen || !screen->presenter) return nullptr;
     auto presenter = screen->presenter(*context_);
     if (!presenter) return nullptr;
@@ -56,7 +64,7 @@ QObject* ScreenSet::viewModel(const std::string& identifier) const {
 }
 
 QString ScreenSet::viewSource(const std::string& identifier) const {
-    const auto* screen = registry_.find(identifier);
+    const auto* screen = registry().find(identifier);
     return screen && viewModel(identifier) ? screen->view : QString();
 }
 

@@ -46,7 +46,7 @@ class ScreenSet {
     // The window's views are gone: the models leave the controller.
     void uninstall(AppController& app);
 
-    const ScreenRegistry& registry() const { return registry_; }
+    const ScreenRegistry& registry() const { return builtScreens(); }
     // The view model of a screen whose presenter exists, or nullptr.
     QObject* viewModel(const std::string& identifier) const;
     QString viewSource(const std::string& identifier) const;
@@ -60,7 +60,6 @@ class ScreenSet {
 
     DovededSharedData& hub_;
     AppFrame& frame_;
-    ScreenRegistry registry_;
     std::unique_ptr<FretboardAdapter> board_;
     std::unique_ptr<FretboardAdapter> board2_;
     std::unique_ptr<ScreenContext> context_;
