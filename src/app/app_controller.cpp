@@ -80,7 +80,7 @@ AppController::AppController(DovededSharedData& hub, Options options, QObject* p
             }
             return QDesktopServices::openUrl(QUrl(link));
         });
-        menuListener_ = frame_->menu().addChangeListener([this] { emit menuChanged(); });
+        menuListener_ = frame_->menu().addChangeListener([this] { registryChanged(); });
         // The first rebuild switches on the items that are always there (tools, help).
         frame_->menu().updateMenus();
         frame_->app().connectMainScene([this](const std::string& title) {
@@ -154,21 +154,50 @@ QVariantList AppController::menuSections() const {
     return out;
 }
 
+namespace {
+
+QVariantMap entryData(const MenuBarEntry& e) {
+    return QVariantMap{{"title", QString::fromStdString(e.title)},
+                       {"shortcut", QString::fromStdString(e.shortcut)},
+                       {"enabled", e.enabled},
+                       {"checked", e.checked}};
+}
+
+}  // namespace
+
 QVariantList AppController::menuBarMenus() const {
     QVariantList out;
     if (!frame_) return out;
     for (const auto& menu : frame_->menu().menuBar()) {
         QVariantList entries;
-        for (const auto& e : menu.entries) {
-            entries.append(QVariantMap{{"title", QString::fromStdString(e.title)},
-                                       {"shortcut", QString::fromStdString(e.shortcut)},
-                                       {"enabled", e.enabled},
-                                       {"checked", e.checked}});
-        }
+        for (const auto& e : menu.entries) entries.append(entryData(e));
         out.append(
             QVariantMap{{"title", QString::fromStdString(menu.title)}, {"entries", entries}});
     }
     return out;
+}
+
+QVariantMap AppController::menuBarEntry(int menu, int entry) const {
+    if (!frame_ || menu < 0 || entry < 0) return {};
+    const auto menus = frame_->menu().menuBar();
+    if (static_cast<std::size_t>(menu) >= menus.size()) return {};
+    const auto& entries = menus[static_cast<std::size_t>(menu)].entries;
+    if (static_cast<std::size_t>(entry) >= entries.size()) return {};
+    return entryData(entries[static_cast<std::size_t>(entry)]);
+}
+
+void AppController::registryChanged() {
+    std::vector<std::string> shape;
+    for (const auto& menu : frame_->menu().menuBar()) {
+        shape.push_back(menu.title);
+        for (const auto& e : menu.entries) shape.push_back("\t" + e.identifier);
+    }
+    if (shape != menuBarShape_) {
+        menuBarShape_ = std::move(shape);
+        emit menuBarShapeChanged();
+    }
+    ++menuRevision_;
+    emit menuChanged();
 }
 
 void AppController::openMenu() {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -38,7 +39,11 @@ class AppController : public QObject {
     Q_PROPERTY(bool metronomeShowing READ metronomeShowing NOTIFY showingChanged)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
     Q_PROPERTY(QVariantList menuSections READ menuSections NOTIFY menuChanged)
-    Q_PROPERTY(QVariantList menuBarMenus READ menuBarMenus NOTIFY menuChanged)
+    // The menu bar's menus and entries; it changes only when an entry comes or goes, so that the
+    // menus are not made again for every check mark. The entries' current state comes from
+    // menuBarEntry, read again on every menuChanged (menuRevision).
+    Q_PROPERTY(QVariantList menuBarMenus READ menuBarMenus NOTIFY menuBarShapeChanged)
+    Q_PROPERTY(int menuRevision READ menuRevision NOTIFY menuChanged)
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(QObject* settings READ settingsObject CONSTANT)
     Q_PROPERTY(QObject* tuner READ tunerObject CONSTANT)
@@ -84,6 +89,9 @@ class AppController : public QObject {
     QVariantList menuSections() const;
     // The desktop menu bar: [{title, entries: [{title, shortcut, enabled, checked}]}].
     QVariantList menuBarMenus() const;
+    // One entry as it is now: {title, shortcut, enabled, checked}; empty out of range.
+    Q_INVOKABLE QVariantMap menuBarEntry(int menu, int entry) const;
+    int menuRevision() const { return menuRevision_; }
     QString version() const { return version_; }
 
     // The feature screens, in tab order, as they come to exist.
@@ -163,6 +171,7 @@ class AppController : public QObject {
     void showingChanged();
     void darkChanged();
     void menuChanged();
+    void menuBarShapeChanged();
     void featureViewsChanged();
     void screenViewChanged();
     // The windows and popovers the views open.
@@ -187,6 +196,10 @@ class AppController : public QObject {
     std::unique_ptr<HamburgerMenu> hamburger_;
     bool menuAnimating_ = false;
     std::uint64_t menuListener_ = 0;
+    int menuRevision_ = 0;
+    // Each menu's title and its entries' identifiers, as the menu bar was last built.
+    std::vector<std::string> menuBarShape_;
+    void registryChanged();
     Options options_;
     QString version_;
     QString title_;

@@ -175,6 +175,52 @@ TEST_F(AppScreenTest, AMinimisedMetronomeGoesOnPlayingWithItsButtonLit) {
     EXPECT_TRUE(waitUntil([&] { return !lit("toolbarMetronome"); }));
 }
 
+// The menu bar's action for an entry, by the title the user reads.
+QObject* menuBarAction(QQuickWindow* window, const QString& title) {
+    for (QObject* o : window->findChildren<QObject*>()) {
+        if (o->inherits("QQuickAction") && o->property("text").toString() == title) return o;
+    }
+    return nullptr;
+}
+
+TEST_F(AppScreenTest, TheMenuBarsMetronomeMarkFollowsTheMetronomeNotTheClick) {
+    auto& metronome = harness_->hub().metronomeModel();
+    app().metronomeScreen().play();
+    QObject* action = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        action = menuBarAction(main_, QStringLiteral("Metronome"));
+        return action && action->property("checked").toBool();
+    })) << "checked while it plays, with the screen in front";
+    // Choosing the checked entry opens the popover; the metronome goes on playing, so the mark
+    // stays, although a click on a checked action would clear it by itself.
+    QMetaObject::invokeMethod(action, "trigger");
+    ASSERT_TRUE(waitUntil([&] { return shown("metronomePopover"); }));
+    EXPECT_TRUE(metronome.playing());
+    action = menuBarAction(main_, QStringLiteral("Metronome"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->property("checked").toBool());
+    app().metronomeScreen().stop();
+    EXPECT_TRUE(waitUntil([&] {
+        action = menuBarAction(main_, QStringLiteral("Metronome"));
+        return action && !action->property("checked").toBool();
+    }));
+
+    // The menus are not made again for a check mark: starting and stopping leaves as many
+    // actions as there were.
+    const auto actions = [&] {
+        int n = 0;
+        for (QObject* o : main_->findChildren<QObject*>()) n += o->inherits("QQuickAction");
+        return n;
+    };
+    const int before = actions();
+    for (int i = 0; i < 5; ++i) {
+        app().metronomeScreen().play();
+        app().metronomeScreen().stop();
+    }
+    testing::spin(std::chrono::milliseconds(300));
+    EXPECT_EQ(actions(), before);
+}
+
 TEST_F(AppScreenTest, TheMenuOpensTheScreensPopoversWithTheirButtonsLit) {
     // Through the hamburger menu: the row is routed to the screen in front.
     click("hamburger");

@@ -221,13 +221,22 @@ ApplicationWindow {
             Instantiator {
                 model: registryMenu.menuIndex >= 0 ? modelData.entries : []
                 delegate: MenuItem {
+                    id: entryItem
+                    // The entry as it is now, read again whenever the registry changes.
+                    readonly property var entry: app.menuRevision >= 0
+                                                 ? app.menuBarEntry(registryMenu.menuIndex, index) : ({})
                     action: Action {
-                        text: modelData.title
-                        shortcut: modelData.shortcut
-                        enabled: modelData.enabled
-                        checkable: modelData.checked
-                        checked: modelData.checked
-                        onTriggered: app.runMenuBarEntry(registryMenu.menuIndex, index)
+                        text: entryItem.entry.title || ""
+                        shortcut: entryItem.entry.shortcut || ""
+                        enabled: entryItem.entry.enabled === true
+                        checkable: entryItem.entry.checked === true
+                        checked: entryItem.entry.checked === true
+                        onTriggered: {
+                            app.runMenuBarEntry(registryMenu.menuIndex, index)
+                            // Choosing a checked entry toggles it here; the mark is the
+                            // registry's to give.
+                            checked = Qt.binding(() => entryItem.entry.checked === true)
+                        }
                     }
                 }
                 onObjectAdded: (i, item) => registryMenu.insertItem(i, item)
