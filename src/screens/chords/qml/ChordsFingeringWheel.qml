@@ -36,6 +36,10 @@ Item {
         model: root.fingerings
         wrap: false
         visibleItemCount: root.visibleItemCount
+        // A wheel that does not wrap keeps the offset of its first layout when its height
+        // settles later (the screen is built while the window lays out): the chosen row is
+        // brought back to the band.
+        onHeightChanged: if (count > 0) Qt.callLater(() => positionViewAtIndex(currentIndex, Tumbler.Center))
         onMovingChanged: if (!moving) root.moved(currentIndex)
         background: Item {}
         delegate: Item {
