@@ -58,8 +58,7 @@ struct Rig {
         hub.setCurrentInstrument(kInstrument);
         board = std::make_unique<FretboardView>(hub, players.get());
         screen = std::make_unique<ChordsViewController>(
-            ScreenDependencies{hub, menu, nullptr, nullptr, board.get(), nullptr, players.get()},
-            *board);
+            ScreenDependencies{hub, menu, nullptr, nullptr, board.get(), nullptr, players.get()});
         screen->viewDidLoad();
         screen->viewWillAppear();
         screen->viewDidAppear();
