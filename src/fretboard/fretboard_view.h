@@ -83,9 +83,10 @@ class FretboardView final : public ScreenFretboard, public FretboardMarks {
     std::function<void(int string, const StringButton&)> onStringSelected;
     std::function<void(int fret)> onCapoMoved;  // updateAfterCapoMove
     std::function<void(const std::string&)> onChordDetectorText;
-    std::function<void()> onStopAllPlaying;   // the playback delegate
-    std::function<void(int string)> onStrum;  // the string animation
-    std::function<void()> onChange;           // anything shown changed
+    std::function<void()> onStopAllPlaying;     // the playback delegate
+    std::function<void(int string)> onStrum;    // the string animation
+    std::function<void(int note)> onKeyPlayed;  // a played note pressed its key
+    std::function<void()> onChange;             // anything shown changed
 
     // --- instrument and modes
     void setInstrument(const std::string& name) override;
