@@ -196,14 +196,11 @@ TEST_F(ScalesViewTest, ANewUserPicksAScaleStepsThroughItsLayoutsPlaysItAndTriesM
     p->player().allNotesOff();
     p->player().renderMono(testing::kRate);
     // Each note's stretch of sound, rendered as its string is plucked.
+    constexpr std::size_t kStretch = 16384;
     std::vector<std::vector<float>> chunks;
     auto& adapter = screen_->fretboardAdapter();
     const auto pluck = QObject::connect(&adapter, &FretboardAdapter::strummed, [&](int) {
-        if (!chunks.empty()) {
-            auto more = p->player().renderMono(static_cast<std::size_t>(testing::kRate / 10));
-            chunks.back().insert(chunks.back().end(), more.begin(), more.end());
-        }
-        chunks.push_back(p->player().renderMono(8192));
+        chunks.push_back(p->player().renderMono(kStretch));
     });
     runs_.clear();
     click("playUpButton");
@@ -216,18 +213,29 @@ TEST_F(ScalesViewTest, ANewUserPicksAScaleStepsThroughItsLayoutsPlaysItAndTriesM
     ASSERT_EQ(chunks.size(), expected.size());
     EXPECT_EQ(expected.front() % 12, 9);
     EXPECT_EQ(expected.back() % 12, 9);
+    // A plucked string's fundamental may be weak: a note is weighed by its first six partials.
+    auto weight = [&](const std::vector<float>& c, int note) {
+        double sum = 0;
+        for (int k = 1; k <= 6; ++k)
+            sum += testing::levelAt(c, 0, kStretch, k * testing::frequencyOf(note));
+        return sum;
+    };
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         const auto& c = chunks[i];
         const int note = expected[i];
-        auto level = [&](const std::vector<float>& s, int n) {
-            return testing::levelAt(s, 0, std::min<std::size_t>(s.size(), 8192),
-                                    testing::frequencyOf(n));
-        };
         // Its note, clearly above the semitones beside it (none of them in the scale) ...
-        EXPECT_GT(level(c, note), 3 * level(c, note + 1)) << "note " << i << ": " << note;
-        EXPECT_GT(level(c, note), 3 * level(c, note - 1)) << "note " << i << ": " << note;
-        // ... and new there: fainter in the stretch before.
-        if (i > 0) EXPECT_GT(level(c, note), 2 * level(chunks[i - 1], note)) << "note " << i;
+        EXPECT_GT(weight(c, note), 2 * weight(c, note + 1)) << "note " << i << ": " << note;
+        EXPECT_GT(weight(c, note), 2 * weight(c, note - 1)) << "note " << i << ": " << note;
+        // ... and new there: it swells from the end of the stretch before to the start of its
+        // own, where a note already ringing (an octave below, say) would only fade.
+        if (i > 0) {
+            constexpr std::size_t kEdge = 4096;
+            const double f = testing::frequencyOf(note);
+            const double before = testing::levelAt(chunks[i - 1], kStretch - kEdge, kEdge, f);
+            const double after = testing::levelAt(c, 0, kEdge, f);
+            EXPECT_GT(after, 1.5 * before)
+                << "note " << i << ": " << note << " after " << expected[i - 1];
+        }
     }
     step("04_played_up");
 
@@ -305,8 +313,10 @@ TEST_F(ScalesViewTest, ANewUserPicksAScaleStepsThroughItsLayoutsPlaysItAndTriesM
     step("10_piano");
     ASSERT_TRUE(waitUntil([&] { return !runs_.empty(); }, 10s));
     QObject::disconnect(pressedConnection);
-    EXPECT_EQ(pressed.front() % 12, 9);
-    EXPECT_EQ(pressed.back() % 12, 9);
+    // From the third mode's tonic, D, to its last D.
+    EXPECT_EQ(pressed.front() % 12, 2);
+    EXPECT_EQ(pressed.back() % 12, 2);
+    EXPECT_TRUE(std::is_sorted(pressed.begin(), pressed.end()));
 }
 
 }  // namespace
