@@ -10,10 +10,20 @@ Item {
     // ScalesScreen.layouts: a list model of rows with numberText, fretLabel and diagram.
     property var layouts: null
     property alias currentIndex: wheel.currentIndex
+    // The row the model has chosen; the wheel comes back to it after its rows are replaced
+    // (a Tumbler keeps or resets its index on its own as a new model arrives).
+    property int wantedIndex: -1
     property int visibleItemCount: 3
     property real rowHeight: 62
     signal moved(int index)
     signal reselected(int index)
+
+    function sync() {
+        if (wantedIndex >= 0 && wantedIndex < wheel.count && !wheel.moving
+                && wheel.currentIndex !== wantedIndex)
+            wheel.currentIndex = wantedIndex
+    }
+    onWantedIndexChanged: Qt.callLater(sync)
 
     implicitWidth: 220
     implicitHeight: rowHeight * visibleItemCount
@@ -34,6 +44,7 @@ Item {
         wrap: false
         visibleItemCount: root.visibleItemCount
         onMovingChanged: if (!moving) root.moved(currentIndex)
+        onCountChanged: Qt.callLater(root.sync)
         background: Item {}
         delegate: Item {
             id: row
