@@ -898,6 +898,7 @@ void FretboardView::playKeyboardNote(int note, double seconds) {
     for (auto& k : pianoKeys_)
         if (k.key.note == note) k.down = found = true;
     if (!found) return;
+    if (onKeyPlayed) onKeyPlayed(note);
     std::weak_ptr<bool> alive = alive_;
     hub_.queueMain().postAfter(seconds > 0 ? seconds : 1.0, [this, alive, note] {
         if (alive.expired()) return;
@@ -985,7 +986,7 @@ void FretboardView::stopPlayScale() {
     queueReverse_.clear();
     playing_ = playingReverse_ = false;
     hub_.holdDisplayTick(this, false);
-    if (onStopAllPlaying) onStopAllPlaying();
+    if (viewController_) viewController_->stopAllPlaying();
 }
 
 void FretboardView::changed() {

@@ -80,9 +80,9 @@ class FretboardView final : public ScreenFretboard, public FretboardMarks {
     // --- who hears about taps, keys and the capo
     void setViewController(MainViewController* screen) override { viewController_ = screen; }
     MainViewController* viewController() const override { return viewController_; }
-    std::function<void()> onStopAllPlaying;   // the playback delegate
-    std::function<void(int string)> onStrum;  // the string animation
-    std::function<void()> onChange;           // anything shown changed
+    std::function<void(int string)> onStrum;    // the string animation
+    std::function<void(int note)> onKeyPlayed;  // a played note pressed its key
+    std::function<void()> onChange;             // anything shown changed
 
     // --- instrument and modes
     void setInstrument(const std::string& name) override;

@@ -233,7 +233,8 @@ FretboardAdapter::FretboardAdapter(FretboardView& view, DovededSharedData& hub, 
       view_(view),
       hub_(hub),
       previousOnChange_(std::move(view.onChange)),
-      previousOnStrum_(std::move(view.onStrum)) {
+      previousOnStrum_(std::move(view.onStrum)),
+      previousOnKeyPlayed_(std::move(view.onKeyPlayed)) {
     view_.onChange = [this] {
         if (previousOnChange_) previousOnChange_();
         // An instrument change alters the geometry too; anything else only the marks.
@@ -247,6 +248,10 @@ FretboardAdapter::FretboardAdapter(FretboardView& view, DovededSharedData& hub, 
         if (previousOnStrum_) previousOnStrum_(string);
         emit strummed(string);
     };
+    view_.onKeyPlayed = [this](int note) {
+        if (previousOnKeyPlayed_) previousOnKeyPlayed_(note);
+        emit keyPlayed(note);
+    };
     readGeometry();
     readMarks();
 }
@@ -254,6 +259,7 @@ FretboardAdapter::FretboardAdapter(FretboardView& view, DovededSharedData& hub, 
 FretboardAdapter::~FretboardAdapter() {
     view_.onChange = std::move(previousOnChange_);
     view_.onStrum = std::move(previousOnStrum_);
+    view_.onKeyPlayed = std::move(previousOnKeyPlayed_);
 }
 
 bool FretboardAdapter::woundStrings() const {

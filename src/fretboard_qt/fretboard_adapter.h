@@ -183,6 +183,8 @@ class FretboardAdapter final : public QObject {
     void boardChanged();
     void marksChanged();
     void strummed(int string);
+    // A note played through a note player pressed its key on the keyboard.
+    void keyPlayed(int note);
 
   private:
     void readGeometry();
@@ -192,6 +194,7 @@ class FretboardAdapter final : public QObject {
     DovededSharedData& hub_;
     std::function<void()> previousOnChange_;
     std::function<void(int)> previousOnStrum_;
+    std::function<void(int)> previousOnKeyPlayed_;
     FretboardGeometry geometry_;
     FretboardButtonModel buttons_;
     PianoKeyModel keys_;

@@ -316,9 +316,13 @@ void MainViewController::switchShowNotesMode() {
     const int mode = (std::clamp<int>(hub().showNotesMode(), 0, 2) + 1) % 3;
     hub().setShowNotesMode(mode);
     updateShowNotesMode();
+    redrawShown();
+    changed();
+}
+
+void MainViewController::redrawShown() {
     if (showsChord() && currentChord_ && fretboard())
         showChordOnFretboard(*fretboard(), *currentChord_);
-    changed();
 }
 
 void MainViewController::updateShowNotesMode() {
@@ -680,7 +684,12 @@ std::string MainViewController::helpPage() const {
 void MainViewController::updateSettings() {
     setShowing(Popover::Settings, false);
     refresh();
-    if (fretboard()) setFretboardDisplayMode(*fretboard());
+    if (auto* board = fretboard()) {
+        const int before = board->clearFretboardMode();
+        setFretboardDisplayMode(*board);
+        // A new display mode cleared the board.
+        if (board->clearFretboardMode() != before) redrawShown();
+    }
     changed();
 }
 

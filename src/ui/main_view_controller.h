@@ -109,6 +109,11 @@ class MainViewController {
     virtual bool showsChord() const { return true; }
     // Whether the key's notes follow the scale type rather than the chord type.
     virtual bool showsScaleNotes() const { return false; }
+    // Shows again what the screen shows over the key's notes, after the display mode cleared
+    // the board: the base redraws its chord.
+    virtual void redrawShown();
+    // The fretboard's scale playback was stopped (its playback delegate's report).
+    virtual void stopAllPlaying() {}
     virtual void localViewLoad();
     virtual void viewWillAppearLocal();
     // Answers whether the item was handled; the base hands everything to the default.

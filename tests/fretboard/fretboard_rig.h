@@ -19,9 +19,11 @@ class ReportingScreen final : public MainViewController {
     void setChordDetectorText(const std::string& text) override { detectorTexts.push_back(text); }
     void stringSelected(int string, int) override { selectedStrings.push_back(string); }
     void updateAfterCapoMove(int fret) override { capoMoves.push_back(fret); }
+    void stopAllPlaying() override { ++playingStops; }
     std::vector<std::string> detectorTexts;
     std::vector<int> selectedStrings;
     std::vector<int> capoMoves;
+    int playingStops = 0;
 };
 
 struct FretboardRig {

@@ -266,14 +266,14 @@ TEST(FretboardScales, APlayedScaleRunsFromTheFirstTonicToTheLastOnTicks) {
     EXPECT_FALSE(rig.view.playingScale(false));
     EXPECT_TRUE(hub.displayLinkTimer().isPaused()) << "finished, it lets the timer sleep";
 
-    // Stopping empties the queue and tells the delegate.
-    bool stopped = false;
-    rig.view.onStopAllPlaying = [&] { stopped = true; };
+    // Stopping empties the queue and tells the screen.
+    testing::ReportingScreen screen(rig.deps());
+    rig.view.setViewController(&screen);
     rig.view.playSelectedScale(layout, true);
     EXPECT_TRUE(rig.view.playingScale(true));
     EXPECT_FALSE(hub.displayLinkTimer().isPaused());
     rig.view.stopPlayScale();
-    EXPECT_TRUE(stopped);
+    EXPECT_EQ(screen.playingStops, 1);
     EXPECT_TRUE(hub.displayLinkTimer().isPaused());
     EXPECT_EQ(rig.view.queuedScaleNotes(true), 0u);
     rig.frame.hub.notifications().removeObserver(&completed);
