@@ -96,6 +96,7 @@ void MainViewController::viewDidAppear() {
 }
 
 void MainViewController::viewWillDisappear() {
+    viewWillDisappearLocal();
     hub().notifications().removeObserver(this);
     observeMetronome(false);
     menu().reverseChanges();
