@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "store/doveded_shared_data.h"
+#include "ui/app_delegate.h"
 
 namespace doveded {
 
@@ -106,7 +107,11 @@ int ScreenBase::instrumentChooserSlot() const {
 
 QString ScreenBase::helpPage() const {
     const auto* screen = controller();
-    return screen ? QString::fromStdString(screen->helpPage()) : QString();
+    if (!screen) return {};
+    // A context of two words ("Note Finder") names its page as the Help menu's row does.
+    static const std::string prefix = "help:anchor=";
+    return QString::fromStdString(
+        AppDelegate::helpAnchorFor(screen->helpPage()).substr(prefix.size()));
 }
 
 bool ScreenBase::togglePopover(const QString& name) {

@@ -27,9 +27,10 @@ QString lookName(ButtonLook look) {
     return QStringLiteral("clear");
 }
 
-QColor noteColour(const std::optional<NoteColour>& colour) {
-    if (!colour) return {};
-    switch (*colour) {
+}  // namespace
+
+QColor noteFinderColour(NoteColour colour) {
+    switch (colour) {
         case NoteColour::Root:
             return QColor(0xd6, 0x3a, 0x2f);
         case NoteColour::Brown:
@@ -46,6 +47,12 @@ QColor noteColour(const std::optional<NoteColour>& colour) {
             return QColor(0x80, 0x80, 0x80);
     }
     return {};
+}
+
+namespace {
+
+QColor noteColour(const std::optional<NoteColour>& colour) {
+    return colour ? noteFinderColour(*colour) : QColor();
 }
 
 // Nothing (undefined in QML) when the look alone decides.

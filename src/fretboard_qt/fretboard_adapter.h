@@ -15,6 +15,9 @@ namespace doveded {
 
 class DovededSharedData;
 
+// The colour the board draws a Note Finder degree in, for views that show the same degrees.
+QColor noteFinderColour(NoteColour colour);
+
 // The board's positions as a list: one row per (string, fret) of the grid, string by string,
 // with where the button sits in the board's own units (before mirroring).
 class FretboardButtonModel : public QAbstractListModel {

@@ -96,14 +96,16 @@ void MainViewController::viewDidAppear() {
 }
 
 void MainViewController::viewWillDisappear() {
+    viewWillDisappearLocal();
     hub().notifications().removeObserver(this);
     observeMetronome(false);
     menu().reverseChanges();
-    if (fretboard()) fretboard()->clearAndSend();
     setChordDetectorOn(false);
     resetSelectedNotes();
     hub().setChordToneOptionSelected(false);
     giveBoardsBack();
+    // Last: handing the board back marks its open strings, which must not stay lit.
+    if (fretboard()) fretboard()->clearAndSend();
     inFront_ = false;
     changed();
 }

@@ -116,6 +116,9 @@ class MainViewController {
     virtual void stopAllPlaying() {}
     virtual void localViewLoad();
     virtual void viewWillAppearLocal();
+    // Called first when the screen leaves the front, while it still holds the boards and its
+    // observers: a screen puts away what it shows or keeps.
+    virtual void viewWillDisappearLocal() {}
     // Answers whether the item was handled; the base hands everything to the default.
     virtual bool processMenuItem(const std::string& name);
     virtual void refresh();
@@ -168,8 +171,9 @@ class MainViewController {
     static Glow showNotesGlow(int mode);
     void setFretboardDisplayMode(ScreenFretboard& view);
     // The key's chord notes while the show-notes mode is on (the scale's on screens that show
-    // scales).
-    void showOrHideNotes(ScreenFretboard& view);
+    // scales). Every redraw of the board's notes (show-notes mode, tuning, settings) ends here,
+    // so a screen that shows more than the key's notes redraws it in its override.
+    virtual void showOrHideNotes(ScreenFretboard& view);
     // The key's scale notes: the scale type's definition, or the minor intervals for a minor
     // scale that has none.
     void showOrHideNotesForScale(ScreenFretboard& view);

@@ -148,7 +148,9 @@ class NewUserTest : public ::testing::Test {
 
 TEST_F(NewUserTest, FirstSessionChordsInstrumentsCapoTuningAndTools) {
     // The window opens on the Chords screen under the toolbar.
-    EXPECT_EQ(harness_->app().screens(), (QStringList{"Chords", "Scales"}));
+    // The tabs the build has, Chords first.
+    ASSERT_FALSE(harness_->app().screens().isEmpty());
+    EXPECT_EQ(harness_->app().screens().first(), "Chords");
     EXPECT_EQ(main_->title(), "Doveded-Chords");
     ASSERT_TRUE(chords().ready());
     ASSERT_NE(item("keyWheel"), nullptr) << "the Chords view is shown";

@@ -350,6 +350,23 @@ TEST(FretboardGuitar, EveryMarkIsMirroredOnTheLightUpGuitarAndClearedWithTheBoar
     EXPECT_FALSE(fl.isLit(0, 3));
 }
 
+// Handing the board back marks its open strings again; the guitar must still end up dark.
+TEST(FretboardGuitar, AScreenLeavingInNoteSelectionModeLeavesEveryLightOff) {
+    FretboardRig rig;
+    rig.frame.hub.setFretlightEnabled(true);
+    auto& fl = rig.frame.hub.fretlight();
+    MainViewController screen(rig.deps());
+    screen.viewDidLoad();
+    screen.viewWillAppear();
+    screen.viewDidAppear();
+    rig.view.setupNoteSelectionMode(true);
+    rig.view.fretboardButton(2, 7);
+    ASSERT_TRUE(fl.isLit(2, 7));
+    screen.viewWillDisappear();
+    for (int s = 0; s < 6; ++s)
+        for (int f = 0; f < 22; ++f) EXPECT_FALSE(fl.isLit(s, f)) << s << "/" << f;
+}
+
 TEST(FretboardMarks, FingerNumbersGoOnTheirButtonsAndABarreBecomesOneLabel) {
     FretboardRig rig;
     auto chord = fingering(rig, {1, 3, 3, 2, 1, 1}, 5);

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "instrument/instrument_tools_model.h"
 #include "metronome/metronome_model.h"
 #include "ui/ui_test_support.h"
@@ -410,6 +412,47 @@ TEST_F(ScreenTest, TheTuningFlagFollowsTheChosenInstrumentsOffsets) {
     screen.instrumentSelected("Electric Guitar", 1);
     EXPECT_FALSE(frame.hub.alternateTuning());
     EXPECT_FALSE(screen.toolbar().tuningHighlighted);
+}
+
+// A screen that shows more than the key's notes, and puts it away as it leaves.
+class DrawingScreen : public MainViewController {
+  public:
+    using MainViewController::MainViewController;
+    void showOrHideNotes(ScreenFretboard& view) override {
+        MainViewController::showOrHideNotes(view);
+        ++redraws;
+    }
+    void viewWillDisappearLocal() override {
+        heldBoardOnLeaving = fretboard()->viewController() == this;
+        ++leavings;
+    }
+    int redraws = 0;
+    int leavings = 0;
+    bool heldBoardOnLeaving = false;
+};
+
+TEST(ScreenHooksTest, EveryNotesRedrawReachesTheScreenAndLeavingRunsItsHookFirst) {
+    Frame frame;
+    DrawingScreen screen(frame.deps());
+    screen.viewDidLoad();
+    screen.viewWillAppear();
+    screen.viewDidAppear();
+    // The show-notes mode, the settings' OK and a retuned string all redraw through the hook.
+    for (const auto& redraw : std::vector<std::function<void()>>{
+             [&] { screen.menuStringItemSelected("Fretboard Notes"); },
+             [&] {
+                 screen.togglePopover(Popover::Settings);
+                 screen.updateSettings();
+             },
+             [&] { screen.tuneComplete(frame.fretboard, false); }}) {
+        const int before = screen.redraws;
+        redraw();
+        EXPECT_GT(screen.redraws, before);
+    }
+    screen.viewWillDisappear();
+    EXPECT_EQ(screen.leavings, 1);
+    EXPECT_TRUE(screen.heldBoardOnLeaving);
+    EXPECT_EQ(frame.fretboard.viewController(), nullptr);
 }
 
 }  // namespace

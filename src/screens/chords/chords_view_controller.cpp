@@ -126,6 +126,11 @@ void ChordsViewController::updateChordValues() {
                          : model->chordsForNoteName(key, type, capoFret, strings);
         main.post([this, alive, generation, found] {
             if (alive.expired() || generation != generation_) return;
+            // The board belongs to another screen now; coming back searches again.
+            if (!inFront()) {
+                searching_ = false;
+                return;
+            }
             applyChordValues(found);
         });
     });

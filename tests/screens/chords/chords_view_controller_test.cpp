@@ -147,6 +147,19 @@ TEST_F(ChordsScreenTest, SearchesDoNotHoldTheMainQueueAndAnOvertakenOneIsDropped
     EXPECT_EQ(fretsOf(screen.currentChordArray()[0]), fretsOf(search("G", "Major", 0)[0]));
 }
 
+// The user moved to another screen before the fingerings came: the board is that screen's now.
+TEST_F(ChordsScreenTest, ASearchThatEndsAfterTheScreenLeftDrawsNothing) {
+    screen.processSelectRow(screen.picker().rowForKey("E"), ChordPicker::kKey);
+    screen.viewWillDisappear();
+    rig.view.clearNotes();
+    const auto board = rig.view.buttons();
+    const int before = completed;
+    settle();
+    EXPECT_EQ(rig.view.buttons(), board);
+    EXPECT_EQ(completed, before);
+    EXPECT_FALSE(screen.chordsState().searching);
+}
+
 TEST_F(ChordsScreenTest, TheKeyAndTypeWheelsAreEndlessAndMinorKeepsTheKeyWheel) {
     const auto& picker = screen.picker();
     const int keys = static_cast<int>(picker.keys().size());
