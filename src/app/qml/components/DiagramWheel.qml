@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// A wheel of rows that does not wrap (chord diagrams, scale layouts): one row per entry of a
+// list model, drawn by the screen's row delegate. Turning it chooses a row (moved); tapping the
+// band across the middle chooses the row again (reselected). Its object names are
+// <name>Tumbler and <name>Band, and emptyName for the text shown without rows.
+Item {
+    id: root
+    // A list model with a count.
+    property var rows: null
+    property Component rowDelegate
+    property alias currentIndex: wheel.currentIndex
+    readonly property alias count: wheel.count
+    readonly property alias moving: wheel.moving
+    property int visibleItemCount: 3
+    property real rowHeight: 62
+    property string name
+    property string emptyName
+    property string emptyText
+    signal moved(int index)
+    signal reselected(int index)
+
+    implicitHeight: rowHeight * visibleItemCount
+
+    Rectangle {
+        anchors.fill: parent
+        radius: Theme.radius
+        color: Theme.panelRaised
+        border.color: Theme.border
+    }
+
+    Tumbler {
+        id: wheel
+        objectName: root.name + "Tumbler"
+        anchors.fill: parent
+        anchors.margins: 2
+        model: root.rows
+        wrap: false
+        visibleItemCount: root.visibleItemCount
+        delegate: root.rowDelegate
+        onMovingChanged: if (!moving) root.moved(currentIndex)
+        // A wheel that does not wrap keeps the offset of its first layout when its height
+        // settles later (a screen is built while the window lays out): the chosen row is
+        // brought back to the band.
+        onHeightChanged: if (count > 0) Qt.callLater(() => positionViewAtIndex(currentIndex, Tumbler.Center))
+        background: Item {}
+    }
+
+    Text {
+        objectName: root.emptyName
+        anchors.centerIn: parent
+        visible: !root.rows || root.rows.count === 0
+        text: root.emptyText
+        color: Theme.subtleText
+        font.pixelSize: 14
+    }
+
+    // The band: the chosen row.
+    Rectangle {
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 3
+        height: root.rowHeight
+        radius: 8
+        color: "transparent"
+        border.color: Theme.heading
+        border.width: 2
+        MouseArea {
+            objectName: root.name + "Band"
+            anchors.fill: parent
+            onClicked: if (root.rows && root.rows.count > 0) root.reselected(wheel.currentIndex)
+        }
+    }
+}
