@@ -11,6 +11,9 @@ Item {
     property var rows: null
     property Component rowDelegate
     property alias currentIndex: wheel.currentIndex
+    // The row the screen has chosen: the wheel comes back to it whenever it moved by itself
+    // (its rows replaced, its height settled). -1 while there is none.
+    property int chosenIndex: -1
     readonly property alias count: wheel.count
     readonly property alias moving: wheel.moving
     property int visibleItemCount: 3
@@ -20,6 +23,24 @@ Item {
     property string emptyText
     signal moved(int index)
     signal reselected(int index)
+
+    // Only the player's turn chooses a row; the wheel's own moves choose nothing.
+    property bool turning: false
+    function sync() {
+        if (chosenIndex < 0 || chosenIndex >= wheel.count || wheel.moving || root.turning) return
+        if (wheel.currentIndex !== chosenIndex) wheel.currentIndex = chosenIndex
+        wheel.positionViewAtIndex(chosenIndex, Tumbler.Center)
+    }
+    onChosenIndexChanged: Qt.callLater(sync)
+    Connections {
+        target: wheel.contentItem
+        ignoreUnknownSignals: true
+        function onDraggingChanged() {
+            // A touch that let go without moving the wheel chose nothing.
+            root.turning = wheel.contentItem.dragging || wheel.moving
+        }
+        function onFlickingChanged() { if (wheel.contentItem.flicking) root.turning = true }
+    }
 
     implicitHeight: rowHeight * visibleItemCount
 
@@ -39,11 +60,16 @@ Item {
         wrap: false
         visibleItemCount: root.visibleItemCount
         delegate: root.rowDelegate
-        onMovingChanged: if (!moving) root.moved(currentIndex)
-        // A wheel that does not wrap keeps the offset of its first layout when its height
-        // settles later (a screen is built while the window lays out): the chosen row is
-        // brought back to the band.
-        onHeightChanged: if (count > 0) Qt.callLater(() => positionViewAtIndex(currentIndex, Tumbler.Center))
+        onMovingChanged: {
+            if (moving || !root.turning) return
+            root.turning = false
+            root.moved(currentIndex)
+        }
+        onCountChanged: Qt.callLater(root.sync)
+        // A wheel that does not wrap keeps the offset of its first layout, and moves its
+        // current row, when its height settles later (a screen is built while the window lays
+        // out).
+        onHeightChanged: Qt.callLater(root.sync)
         background: Item {}
     }
 

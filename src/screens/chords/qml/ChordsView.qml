@@ -137,6 +137,7 @@ Rectangle {
                         enabled: root.ready
                         namesOnly: root.piano
                         fingerings: root.model ? root.model.fingerings : null
+                        chosenIndex: root.model ? root.model.fingeringIndex : -1
                         onMoved: index => root.model.selectFingering(index)
                         onReselected: root.model.reselectFingering()
                     }

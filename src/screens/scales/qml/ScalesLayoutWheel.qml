@@ -9,17 +9,6 @@ DiagramWheel {
     id: root
     // ScalesScreen.layouts: a list model of rows with numberText, fretLabel and diagram.
     property var layouts: null
-    // The row the model has chosen; the wheel comes back to it after its rows are replaced
-    // (a Tumbler keeps or resets its index on its own as a new model arrives).
-    property int wantedIndex: -1
-
-    function sync() {
-        if (wantedIndex >= 0 && wantedIndex < count && !moving && currentIndex !== wantedIndex)
-            currentIndex = wantedIndex
-    }
-    onWantedIndexChanged: Qt.callLater(sync)
-    onCountChanged: Qt.callLater(sync)
-
     implicitWidth: 220
     rows: layouts
     name: "layout"

@@ -143,7 +143,7 @@ Rectangle {
                         Layout.preferredWidth: 210
                         enabled: root.ready
                         layouts: root.model ? root.model.layouts : null
-                        wantedIndex: root.model ? root.model.layoutIndex : -1
+                        chosenIndex: root.model ? root.model.layoutIndex : -1
                         onMoved: index => root.model.selectLayout(index)
                         onReselected: root.model.reselectLayout()
                     }
