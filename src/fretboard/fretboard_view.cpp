@@ -141,7 +141,7 @@ void FretboardView::setInstrument(const std::string& name) {
     shownChord_.reset();
     snapshot_.reset();
     guideFret_.reset();
-    originFret_ = 0;
+    originFret_ = originLowFret_ = 0;
     buildGrid();
     if (piano_ && pianoKeys_.empty()) buildKeyboard();
     for (auto& k : pianoKeys_) k.look = ButtonLook::Clear, k.down = false, k.colour.reset();
@@ -489,7 +489,7 @@ void FretboardView::resetOrigin() {
         const int fret = note - openNoteForString(s);
         if (fret >= 0 && (!lowest || fret < *lowest)) lowest = fret;
     }
-    originFret_ = lowest.value_or(0);
+    originFret_ = originLowFret_ = lowest.value_or(0);
     changed();
 }
 
@@ -498,12 +498,13 @@ void FretboardView::scrollToShown(const std::vector<int>& frets) {
     const auto [lo, hi] = std::minmax_element(frets.begin(), frets.end());
     if (*hi - *lo < 12) {
         originFret_ = *hi;
+        originLowFret_ = *lo;
         return;
     }
     int lowestAbove0 = *hi;
     for (int f : frets)
         if (f > 0) lowestAbove0 = std::min(lowestAbove0, f);
-    originFret_ = lowestAbove0;
+    originFret_ = originLowFret_ = lowestAbove0;
 }
 
 // --- scales and chord tones

@@ -192,8 +192,11 @@ class FretboardView final : public ScreenFretboard, public FretboardMarks {
     const std::array<int, kMaxStrings>& selectedNotes() const { return selectedNotes_; }
     const std::vector<PianoKeyView>& pianoKeys() const { return pianoKeys_; }
     const PianoKeyView* pianoKey(int note) const;
-    // The fret the board scrolls to, and the guide line of the Note Finder.
+    // The fret the board scrolls to, and the guide line of the Note Finder. A layout that fits
+    // in twelve frets scrolls to its highest fret with its lowest (`originLowFret`) in sight
+    // where the window allows it; otherwise both are the same fret.
     int originFret() const { return originFret_; }
+    int originLowFret() const { return originLowFret_; }
     std::optional<int> guideFret() const { return guideFret_; }
     // The default title of a position: its note name in the current key's spelling.
     std::string noteName(int string, int fret) const;
@@ -265,6 +268,7 @@ class FretboardView final : public ScreenFretboard, public FretboardMarks {
     std::optional<std::pair<int, std::vector<int>>> keyDisplay_;
     std::optional<Chord> shownChord_;
     int originFret_ = 0;
+    int originLowFret_ = 0;
     std::optional<int> guideFret_;
 
     std::vector<QueuedNote> queue_, queueReverse_;

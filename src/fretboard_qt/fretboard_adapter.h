@@ -120,6 +120,7 @@ class FretboardAdapter final : public QObject {
     Q_PROPERTY(bool capoVisible READ capoVisible NOTIFY marksChanged)
     Q_PROPERTY(int capoFret READ capoFret NOTIFY marksChanged)
     Q_PROPERTY(int originFret READ originFret NOTIFY marksChanged)
+    Q_PROPERTY(int originLowFret READ originLowFret NOTIFY marksChanged)
     Q_PROPERTY(int guideFret READ guideFret NOTIFY marksChanged)
     Q_PROPERTY(QVariantList stringOpacities READ stringOpacities NOTIFY marksChanged)
 
@@ -157,6 +158,7 @@ class FretboardAdapter final : public QObject {
     bool capoVisible() const { return view_.capoVisible(); }
     int capoFret() const { return view_.capoPosition(); }
     int originFret() const { return view_.originFret(); }
+    int originLowFret() const { return view_.originLowFret(); }
     int guideFret() const { return view_.guideFret().value_or(-1); }
     QVariantList stringOpacities() const;
 

@@ -124,6 +124,30 @@ TEST(FretboardMarks, TheOriginIsTheChordsLowestPlayedPositionOpenStringsIncluded
     }
 }
 
+// A layout that fits in twelve frets scrolls to its highest fret with its lowest kept in sight,
+// so that a first-position layout keeps its open strings; a wider one to its lowest fretted note.
+TEST(FretboardMarks, AScaleLayoutsOriginSpansItsFrets) {
+    struct Case {
+        std::vector<MutableIntSet> strings;
+        int low, high;
+    };
+    const std::vector<Case> cases{
+        {{{0, 10003}, {0, 2, 3}, {0, 2}, {0, 2}, {0, 1, 3}, {0, 3}}, 0, 3},
+        {{{10005, 8}, {5, 7}, {5, 10007}, {5, 7}, {5, 8}, {5, 8}}, 5, 8},
+        {{{0, 10003}, {2, 3}, {2}, {2}, {1, 3}, {12, 15}}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        FretboardRig rig;
+        ScaleLayout layout;
+        layout.keyNote = 7;
+        layout.rootNotes = 1;
+        layout.strings = c.strings;
+        rig.view.showScalePositions(layout);
+        EXPECT_EQ(rig.view.originLowFret(), c.low) << c.high;
+        EXPECT_EQ(rig.view.originFret(), c.high) << c.low;
+    }
+}
+
 TEST(FretboardModes, BlankModesShowNoTitleAndTheGeneralModeNamesEveryPosition) {
     FretboardRig rig;
     rig.view.setClearFretboardMode(3);

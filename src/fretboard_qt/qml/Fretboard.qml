@@ -43,17 +43,27 @@ Item {
     }
 
     // Brings a fret into sight, one fret of context before it, as far as the board allows.
-    function scrollToFret(fret) {
-        if (!board || fret < 0 || fret >= board.frets.length) return
-        const f = fretInfo(Math.max(0, fret - 1))
-        const edge = board.mirrorX ? mapX(f.x) - flick.width : mapX(f.x)
+    function scrollToFret(fret) { scrollToFrets(fret, fret) }
+    // Brings the frets from low to high into sight, one fret of context before low; where they
+    // do not all fit in the window, high stays in sight.
+    function scrollToFrets(low, high) {
+        if (!board || high < 0 || high >= board.frets.length) return
+        const context = mapX(fretInfo(Math.max(0, Math.min(low, high) - 1)).x)
+        const top = fretInfo(high)
+        const a = mapX(top.x), b = mapX(top.x + top.width)
+        const far = board.mirrorX ? Math.min(a, b) : Math.max(a, b)
+        let edge
+        if (low >= high || Math.abs(far - context) <= flick.width)
+            edge = board.mirrorX ? context - flick.width : context
+        else
+            edge = board.mirrorX ? far : far - flick.width
         flick.contentX = Math.max(0, Math.min(edge, flick.contentWidth - flick.width))
     }
 
     // A resize moves the board under the view: keep the model's fret in sight.
     // Later, once every size bound to the new one has followed it.
     property int shownOrigin: -1
-    function scrollToOrigin() { if (board) scrollToFret(board.originFret) }
+    function scrollToOrigin() { if (board) scrollToFrets(board.originLowFret, board.originFret) }
     onWidthChanged: Qt.callLater(scrollToOrigin)
     onUnitChanged: Qt.callLater(scrollToOrigin)
 
@@ -61,8 +71,9 @@ Item {
         target: root.board
         // Only a new origin moves the board: a tap leaves where the player scrolled to.
         function onMarksChanged() {
-            if (root.board.originFret === root.shownOrigin) return
-            root.shownOrigin = root.board.originFret
+            const origin = root.board.originLowFret * 1000 + root.board.originFret
+            if (origin === root.shownOrigin) return
+            root.shownOrigin = origin
             Qt.callLater(root.scrollToOrigin)
         }
         function onBoardChanged() { Qt.callLater(root.scrollToOrigin) }
