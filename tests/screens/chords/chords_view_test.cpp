@@ -219,6 +219,72 @@ TEST_F(ChordsViewTest, TurningTheKeyWheelByHandChoosesTheKeyItStopsOn) {
     step("key_wheel_turned");
 }
 
+// A desktop player turns the wheels with the mouse wheel (one row a notch, a touchpad's small
+// steps adding up), clicks a row to choose it and steps the focused wheel with the arrow keys.
+TEST_F(ChordsViewTest, TheWheelsAnswerTheMouseWheelAClickAndTheArrowKeys) {
+    ASSERT_TRUE(settled());
+    const auto notch = [&](QQuickItem* wheel, int delta) {
+        const QPointF at = wheel->mapToScene(QPointF(wheel->width() / 2, wheel->height() / 2));
+        QWheelEvent event(at, at, QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window_.get(), &event);
+        QCoreApplication::processEvents();
+    };
+    const auto clickAt = [&](QQuickItem* wheel, double dy) {
+        QTest::mouseClick(
+            window_.get(), Qt::LeftButton, Qt::NoModifier,
+            wheel->mapToScene(QPointF(wheel->width() / 2, wheel->height() / 2 + dy)).toPoint());
+        QCoreApplication::processEvents();
+    };
+
+    QQuickItem* fingerings = item("fingeringWheel");
+    ASSERT_NE(fingerings, nullptr);
+    ASSERT_EQ(screen_->fingeringIndex(), 0);
+    notch(fingerings, -120);  // scrolled down: the next row
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(screen_->fingeringIndex(), 1);
+    notch(fingerings, -60);  // half a notch: nothing yet
+    EXPECT_EQ(screen_->fingeringIndex(), 1);
+    notch(fingerings, -60);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(screen_->fingeringIndex(), 2);
+    notch(fingerings, 120 * 5);  // past the first row it stops there
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(screen_->fingeringIndex(), 0);
+    testing::spin(400ms);
+    clickAt(fingerings, fingerings->property("rowHeight").toDouble());  // the row below the band
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(screen_->fingeringIndex(), 1);
+    EXPECT_TRUE(fingerings->hasActiveFocus());
+    QTest::keyClick(window_.get(), Qt::Key_Down);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(screen_->fingeringIndex(), 2);
+    QTest::keyClick(window_.get(), Qt::Key_Up);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(screen_->fingeringIndex(), 1);
+    testing::spin(400ms);
+    EXPECT_EQ(item("fingeringTumbler")->property("currentIndex").toInt(), 1);
+
+    // The key wheel wraps: up from the first key comes the last.
+    QQuickItem* keys = item("keyWheel");
+    ASSERT_EQ(keys->property("currentValue").toString(), "C");
+    notch(keys, -120);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(screen_->currentKey(), keys->property("currentValue").toString());
+    EXPECT_NE(screen_->currentKey(), "C");
+    notch(keys, 120);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(screen_->currentKey(), "C");
+    clickAt(keys, -keys->property("rowHeight").toDouble());  // the row above the band
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(screen_->currentKey(), keys->property("currentValue").toString());
+    EXPECT_NE(screen_->currentKey(), "C");
+    QTest::keyClick(window_.get(), Qt::Key_Down);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(screen_->currentKey(), "C");
+    step("wheels_by_mouse_and_keys");
+}
+
 TEST_F(ChordsViewTest, TheDetectiveNamesTappedStringsAndHandsTheChordToTheWheels) {
     turn("chordTypeWheel", "Minor");
     ASSERT_TRUE(settled());

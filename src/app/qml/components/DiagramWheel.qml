@@ -2,20 +2,22 @@ import QtQuick
 import QtQuick.Controls.Basic
 
 // A wheel of rows that does not wrap (chord diagrams, scale layouts): one row per entry of a
-// list model, drawn by the screen's row delegate. Turning it chooses a row (moved); tapping the
-// band across the middle chooses the row again (reselected). Its object names are
-// <name>Tumbler and <name>Band, and emptyName for the text shown without rows.
+// list model, drawn by the screen's row delegate. Turning it (a drag, a flick, the mouse wheel
+// one row a notch, the arrow keys) or clicking a row chooses that row (moved); clicking the row
+// in the band across the middle chooses it again (reselected). Its object names are
+// <name>Tumbler (the list) and <name>Band, and emptyName for the text shown without rows.
+// A row delegate reads its distance from the band, in rows, with displacementAt(its centre).
 Item {
     id: root
     // A list model with a count.
     property var rows: null
     property Component rowDelegate
-    property alias currentIndex: wheel.currentIndex
+    property alias currentIndex: list.currentIndex
     // The row the screen has chosen: the wheel comes back to it whenever it moved by itself
     // (its rows replaced, its height settled). -1 while there is none.
     property int chosenIndex: -1
-    readonly property alias count: wheel.count
-    readonly property alias moving: wheel.moving
+    readonly property alias count: list.count
+    readonly property alias moving: list.moving
     property int visibleItemCount: 3
     property real rowHeight: 62
     property string name
@@ -24,53 +26,97 @@ Item {
     signal moved(int index)
     signal reselected(int index)
 
-    // Only the player's turn chooses a row; the wheel's own moves choose nothing.
+    // Distance of a row's centre from the band's, in rows (0 in the band).
+    function displacementAt(centre) {
+        return (centre - list.contentY - list.height / 2) / rowHeight
+    }
+
+    // Only the player's turn chooses a row; the list's own moves choose nothing.
     property bool turning: false
     function sync() {
-        if (chosenIndex < 0 || chosenIndex >= wheel.count || wheel.moving || root.turning) return
-        if (wheel.currentIndex !== chosenIndex) wheel.currentIndex = chosenIndex
-        wheel.positionViewAtIndex(chosenIndex, Tumbler.Center)
+        if (chosenIndex < 0 || chosenIndex >= list.count || list.moving || root.turning) return
+        if (list.currentIndex !== chosenIndex) list.currentIndex = chosenIndex
+        list.positionViewAtIndex(chosenIndex, ListView.Center)
     }
     onChosenIndexChanged: Qt.callLater(sync)
-    Connections {
-        target: wheel.contentItem
-        ignoreUnknownSignals: true
-        function onDraggingChanged() {
-            // A touch that let go without moving the wheel chose nothing.
-            root.turning = wheel.contentItem.dragging || wheel.moving
+
+    // The player chose a row without turning the wheel (a click, a notch, a key).
+    function choose(index) {
+        if (!rows || list.count === 0) return
+        index = Math.max(0, Math.min(index, list.count - 1))
+        if (index === list.currentIndex) {
+            root.reselected(index)
+            return
         }
-        function onFlickingChanged() { if (wheel.contentItem.flicking) root.turning = true }
+        list.currentIndex = index
+        root.moved(index)
     }
 
     implicitHeight: rowHeight * visibleItemCount
+    activeFocusOnTab: true
+    Keys.onUpPressed: choose(list.currentIndex - 1)
+    Keys.onDownPressed: choose(list.currentIndex + 1)
+    Keys.onReturnPressed: root.reselected(list.currentIndex)
 
     Rectangle {
         anchors.fill: parent
         radius: Theme.radius
         color: Theme.panelRaised
-        border.color: Theme.border
+        border.color: root.activeFocus ? Theme.heading : Theme.border
     }
 
-    Tumbler {
-        id: wheel
+    ListView {
+        id: list
         objectName: root.name + "Tumbler"
         anchors.fill: parent
         anchors.margins: 2
+        clip: true
         model: root.rows
-        wrap: false
-        visibleItemCount: root.visibleItemCount
         delegate: root.rowDelegate
-        onMovingChanged: {
-            if (moving || !root.turning) return
+        // The chosen row sits in the band; a turn always settles on a row.
+        highlightRangeMode: ListView.StrictlyEnforceRange
+        preferredHighlightBegin: height / 2 - root.rowHeight / 2
+        preferredHighlightEnd: height / 2 + root.rowHeight / 2
+        highlightMoveDuration: 180
+        snapMode: ListView.SnapToItem
+        boundsBehavior: Flickable.StopAtBounds
+        onMovementStarted: root.turning = true
+        onMovementEnded: {
+            if (!root.turning) return
             root.turning = false
             root.moved(currentIndex)
         }
         onCountChanged: Qt.callLater(root.sync)
-        // A wheel that does not wrap keeps the offset of its first layout, and moves its
-        // current row, when its height settles later (a screen is built while the window lays
-        // out).
+        // The list picks the row in its band again when it lays out (a height that settled
+        // after the wheel was placed): unless the player is turning it, that row is not a
+        // choice, and the wheel goes back to the chosen one.
+        onCurrentIndexChanged: if (!root.turning && currentIndex !== root.chosenIndex) Qt.callLater(root.sync)
         onHeightChanged: Qt.callLater(root.sync)
-        background: Item {}
+
+        TapHandler {
+            onTapped: eventPoint => {
+                root.forceActiveFocus()
+                const at = list.contentItem.mapFromItem(null, eventPoint.scenePosition.x,
+                                                        eventPoint.scenePosition.y)
+                const index = list.indexAt(at.x, at.y)
+                if (index >= 0) root.choose(index)
+            }
+        }
+    }
+
+    // The mouse wheel and the touchpad: one row a notch, however fine the touchpad's steps.
+    MouseArea {
+        anchors.fill: list
+        acceptedButtons: Qt.NoButton
+        property real pending: 0
+        onWheel: wheel => {
+            pending += wheel.angleDelta.y !== 0 ? wheel.angleDelta.y : wheel.angleDelta.x
+            const steps = pending > 0 ? Math.floor(pending / 120) : Math.ceil(pending / 120)
+            if (steps === 0) return
+            pending -= steps * 120
+            const index = Math.max(0, Math.min(list.currentIndex - steps, list.count - 1))
+            if (index !== list.currentIndex) root.choose(index)
+        }
     }
 
     Text {
@@ -82,8 +128,9 @@ Item {
         font.pixelSize: 14
     }
 
-    // The band: the chosen row.
+    // The band: the chosen row. A click on it goes to the list, which reselects the row.
     Rectangle {
+        objectName: root.name + "Band"
         anchors.verticalCenter: parent.verticalCenter
         anchors.left: parent.left
         anchors.right: parent.right
@@ -93,10 +140,5 @@ Item {
         color: "transparent"
         border.color: Theme.heading
         border.width: 2
-        MouseArea {
-            objectName: root.name + "Band"
-            anchors.fill: parent
-            onClicked: if (root.rows && root.rows.count > 0) root.reselected(wheel.currentIndex)
-        }
     }
 }

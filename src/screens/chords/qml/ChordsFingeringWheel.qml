@@ -25,9 +25,7 @@ DiagramWheel {
         required property string slashName
         required property var diagram
         required property int index
-        // The wheel's attached values exist only once the row is in the wheel: a row made
-        // ahead of time (an asynchronous incubator) has no parent yet.
-        readonly property real displacement: parent ? Tumbler.displacement : 0
+        readonly property real displacement: root.displacementAt(y + height / 2)
         width: root.width - 4
         height: root.rowHeight
         opacity: 1.0 - Math.abs(displacement) / (root.visibleItemCount / 2 + 0.6)
@@ -37,7 +35,7 @@ DiagramWheel {
             anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
             width: 26
             text: row.numberText
-            color: row.displacement === 0 ? Theme.text : Theme.subtleText
+            color: Math.abs(row.displacement) < 0.5 ? Theme.text : Theme.subtleText
             font.pixelSize: 16
             font.bold: true
             horizontalAlignment: Text.AlignRight
@@ -47,7 +45,7 @@ DiagramWheel {
             visible: root.namesOnly
             anchors { left: number.right; leftMargin: 12; right: parent.right; verticalCenter: parent.verticalCenter }
             text: row.noteNames
-            color: row.displacement === 0 ? Theme.text : Theme.subtleText
+            color: Math.abs(row.displacement) < 0.5 ? Theme.text : Theme.subtleText
             font.pixelSize: 15
             font.family: "DejaVu Sans Mono"
             elide: Text.ElideRight

@@ -20,7 +20,7 @@ DiagramWheel {
         required property string fretLabel
         required property var diagram
         required property int index
-        readonly property real displacement: parent ? Tumbler.displacement : 0
+        readonly property real displacement: root.displacementAt(y + height / 2)
         width: root.width - 4
         height: root.rowHeight
         opacity: 1.0 - Math.abs(displacement) / (root.visibleItemCount / 2 + 0.6)
@@ -30,7 +30,7 @@ DiagramWheel {
             anchors { left: parent.left; leftMargin: 6; verticalCenter: parent.verticalCenter }
             width: 24
             text: row.diagram && row.diagram.isUnion ? "\u2211" : row.numberText
-            color: row.displacement === 0 ? Theme.text : Theme.subtleText
+            color: Math.abs(row.displacement) < 0.5 ? Theme.text : Theme.subtleText
             font.pixelSize: 15
             font.bold: true
             horizontalAlignment: Text.AlignRight
