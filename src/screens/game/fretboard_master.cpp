@@ -96,6 +96,8 @@ void FretboardMaster::viewWillDisappearLocal() {
 }
 
 void FretboardMaster::refresh() {
+    // The settings' OK or another instrument may come in the middle of a game: it ends first.
+    if (!isStopped_) stop(/*leaving=*/false);
     resetCounters();
     if (fretboard()) {
         board().setupNoteSelectionMode(false);

@@ -509,6 +509,22 @@ TEST_F(GameTest, TheOptionsChooseKeyStartNoteAndHighestFretAndOkStoresThem) {
     EXPECT_EQ(game->options(), nullptr);
     EXPECT_TRUE(game->processMenuItem("Game Options"));
     EXPECT_FALSE(game->processMenuItem("No Such Item"));
+    auto item = rig.frame.menu.item("Fretboard", "Game Options");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->enabled) << "the menu offers the options while the game is in front";
+}
+
+TEST_F(GameTest, TheSettingsOkInTheMiddleOfAGameEndsItAndStopsTheClock) {
+    game->startButtonPushed();
+    game->selectNote(rightButton());
+    ticks(3);
+    game->updateSettings();
+    EXPECT_TRUE(game->isStopped());
+    EXPECT_EQ(game->bestScore(), 100);
+    const int left = game->timeLeftinMS();
+    advance(5);
+    EXPECT_EQ(game->timeLeftinMS(), left);
+    EXPECT_EQ(left, 60000);
 }
 
 TEST_F(GameTest, OptionsWithoutADelegateStoreOnlyTheHighestFret) {

@@ -72,7 +72,6 @@ Rectangle {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 56
                     Layout.minimumWidth: 40
-                    Layout.maximumWidth: 90
                     text: noteName
                     fontSize: 18
                     enabled: root.ready && noteEnabled
