@@ -50,8 +50,10 @@ AppController::AppController(DovededSharedData& hub, Options options, QObject* p
     fretlight_ = std::make_unique<FretlightConfigScreen>(hub_);
     help_ = std::make_unique<HelpModel>(helpPagesFolder(hub_));
     // Each screen the program is built with keeps its help page in its own folder.
-    for (const auto& screen : builtScreens().screens())
+    for (const auto& screen : builtScreens().screens()) {
         if (!screen.helpTopic.isEmpty()) help_->addPage(screen.helpTopic, screen.helpPage);
+        for (const auto& [topic, page] : screen.moreHelpPages) help_->addPage(topic, page);
+    }
     screen_ = std::make_unique<ScreenBase>(hub_);
     connect(metronome_.get(), &MetronomeScreen::changed, this, &AppController::updateDisplayTick);
     // Started or stopped in its own window, the metronome lights the screen's button too.

@@ -36,6 +36,7 @@ class ScreenBase : public QObject {
     Q_PROPERTY(bool scaleTableHighlighted READ scaleTableHighlighted NOTIFY changed)
     Q_PROPERTY(bool instrumentListHighlighted READ instrumentListHighlighted NOTIFY changed)
     Q_PROPERTY(bool capoHighlighted READ capoHighlighted NOTIFY changed)
+    Q_PROPERTY(bool instrumentLocked READ instrumentLocked NOTIFY changed)
     Q_PROPERTY(QString octaveText READ octaveText NOTIFY changed)
     Q_PROPERTY(bool showingSettings READ showingSettings NOTIFY changed)
     Q_PROPERTY(bool showingMetronome READ showingMetronome NOTIFY changed)
@@ -80,6 +81,7 @@ class ScreenBase : public QObject {
     bool scaleTableHighlighted() const { return bar(&ToolbarState::scaleTableHighlighted); }
     bool instrumentListHighlighted() const { return bar(&ToolbarState::instrumentListHighlighted); }
     bool capoHighlighted() const { return bar(&ToolbarState::capoHighlighted); }
+    bool instrumentLocked() const { return bar(&ToolbarState::instrumentLocked); }
     QString octaveText() const;
     bool showingSettings() const { return shown(Popover::Settings); }
     bool showingMetronome() const { return shown(Popover::Metronome); }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace doveded {
@@ -40,6 +41,8 @@ struct ScreenRegistration {
     // The screen's help page ("chords") and the resource that holds it.
     QString helpTopic;
     QString helpPage;
+    // Further pages of the screen's own (a popover's), topic to resource.
+    std::vector<std::pair<QString, QString>> moreHelpPages;
 };
 
 // The screens the program is built with, in the order they registered.

@@ -312,6 +312,15 @@ void FretboardView::assignStringButtonNotUsedImage(int string) {
     if (!b) return;
     b->image = kUnusedStringImage;
     b->hidden = false;
+    changed();
+}
+
+void FretboardView::setFretButtonTitle(int string, int fret, const std::string& title) {
+    auto* b = fret < 0 ? nullptr : at(string, fret);
+    if (!b) return;
+    b->hidden = false;
+    setButtonTitle(*b, title);
+    changed();
 }
 
 void FretboardView::resetSelectedNotes() {
@@ -490,6 +499,11 @@ void FretboardView::resetOrigin() {
         if (fret >= 0 && (!lowest || fret < *lowest)) lowest = fret;
     }
     originFret_ = originLowFret_ = lowest.value_or(0);
+    changed();
+}
+
+void FretboardView::resetOriginForFret(int fret) {
+    originFret_ = std::clamp(fret, 0, std::max(supportedFrets_, 0));
     changed();
 }
 

@@ -88,7 +88,7 @@ class FretboardView final : public ScreenFretboard, public FretboardMarks {
     void setInstrument(const std::string& name) override;
     const std::string& instrument() const override { return instrument_; }
     bool pianoMode() const { return piano_; }
-    int supportedFrets() const { return supportedFrets_; }
+    int supportedFrets() const override { return supportedFrets_; }
     bool isABanjo5String() const { return banjo_; }
     bool secondary() const { return secondary_; }
     void setCanvasMode(bool on) override { canvasMode_ = on; }
@@ -145,9 +145,11 @@ class FretboardView final : public ScreenFretboard, public FretboardMarks {
     void clearFretboardButtonStatus();
     void clearFretboardButtonStatusForString(int string);
     void clearFretboardButtonLabels(bool questionMarks = false) override;
-    void clearFretboardButtonStateToOn();
-    void assignStringButtonNotUsedImage(int string);
-    void updateFretboardButtonDefaults();
+    void clearFretboardButtonStateToOn() override;
+    void assignStringButtonNotUsedImage(int string) override;
+    void setFretButtonTitle(int string, int fret, const std::string& title) override;
+    void resetOriginForFret(int fret) override;
+    void updateFretboardButtonDefaults() override;
     void updateFretboardButtonText() override;
     void storeCurrentState() override;
     void restoreCurrentState() override;

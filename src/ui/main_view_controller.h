@@ -55,7 +55,8 @@ struct ToolbarState {
     bool fretlightHighlighted = false;
     bool scaleTableHighlighted = false;
     bool instrumentListHighlighted = false;
-    bool capoHighlighted = false;  // the main fretboard shows its capo
+    bool capoHighlighted = false;   // the main fretboard shows its capo
+    bool instrumentLocked = false;  // instrument, tuning and capo stay as they are for now
     std::string octaveText;
 };
 
@@ -163,7 +164,8 @@ class MainViewController {
     }
 
     // --- show-notes mode (the setting "showNotesMode", 0 to 2)
-    void switchShowNotesMode();
+    // The toolbar's notes button; a screen that hides the notes on purpose answers it its way.
+    virtual void switchShowNotesMode();
     // Applies the mode to the menu, the notes button and the fretboard.
     void updateShowNotesMode();
     // The next action the menu and the button offer for a mode.
@@ -239,7 +241,7 @@ class MainViewController {
     std::string helpPage() const;
     void setHelpContext(std::string page) { helpContext_ = std::move(page); }
     // The settings popover's OK.
-    void updateSettings();
+    virtual void updateSettings();
     // The window layer reports the secondary windows here.
     void setShowingMetronome(bool v);
     void setShowingInstrumentTuner(bool v);
@@ -273,6 +275,7 @@ class MainViewController {
     RootController* root() { return deps_.root; }
     void changed();
     void refreshHighlights();
+    void setInstrumentLocked(bool locked) { toolbar_.instrumentLocked = locked; }
 
   private:
     void setShowing(Popover popover, bool shown);

@@ -33,6 +33,8 @@ class ScreenFretboard : public NoteDisplay {
     virtual void setCapoVisible(bool visible) = 0;
 
     virtual int numberOfStrings() const = 0;
+    // The highest fret the board has on every string.
+    virtual int supportedFrets() const = 0;
     // The string's sounding open note, tuning included.
     virtual int openNoteForString(int string) const = 0;
     virtual bool isPiano() const = 0;
@@ -71,6 +73,10 @@ class ScreenFretboard : public NoteDisplay {
                                      const std::vector<int>& definition) = 0;
     virtual void storeCurrentState() = 0;
     virtual void restoreCurrentState() = 0;
+    // Every position not marked takes its default title for the display mode and the key.
+    virtual void updateFretboardButtonDefaults() = 0;
+    // Every mark and title taken off and every string shown at full strength.
+    virtual void clearFretboardButtonStateToOn() = 0;
 
     // --- scales and the note finder
     virtual void showScalePositions(const ScaleLayout& layout) = 0;
@@ -98,6 +104,12 @@ class ScreenFretboard : public NoteDisplay {
     virtual void toggleFretButtonStateWithState(int string, int fret, int action) = 0;
     // Turns every light of the guitar off.
     virtual void clearAndSend() = 0;
+    // The mark of a string that takes no part, on its open position.
+    virtual void assignStringButtonNotUsedImage(int string) = 0;
+    // A title on one position, which keeps its mark (or takes the plain one when it had none).
+    virtual void setFretButtonTitle(int string, int fret, const std::string& title) = 0;
+    // Scrolls so that the fret is in sight.
+    virtual void resetOriginForFret(int fret) = 0;
 };
 
 // The note players, one per sound identifier, made on first request.

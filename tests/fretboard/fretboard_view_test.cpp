@@ -446,6 +446,29 @@ TEST(FretboardMarks, ClearingANoteKeepsOnlyItsAccidentalWhenAskedAndIgnoresNegat
     EXPECT_EQ(rig.view.buttons(), before);
 }
 
+TEST(FretboardMarks, AGivenTitleKeepsThePositionsMarkAndTheOriginStaysOnTheBoard) {
+    FretboardRig rig;
+    rig.view.setFretButtonTitle(2, 5, "G");
+    EXPECT_EQ(rig.view.button(2, 5).title, "G");
+    EXPECT_EQ(rig.view.button(2, 5).look, ButtonLook::Default);
+    rig.view.setFretButtonState(3, 1, 4);
+    rig.view.setFretButtonTitle(1, 4, "C♯");
+    EXPECT_EQ(rig.view.button(1, 4).look, ButtonLook::Root);
+    EXPECT_EQ(rig.view.button(1, 4).title, "C♯");
+    const auto before = rig.view.buttons();
+    rig.view.setFretButtonTitle(9, 1, "X");
+    rig.view.setFretButtonTitle(1, 99, "X");
+    rig.view.setFretButtonTitle(1, -1, "X");
+    EXPECT_EQ(rig.view.buttons(), before);
+
+    rig.view.resetOriginForFret(7);
+    EXPECT_EQ(rig.view.originFret(), 7);
+    rig.view.resetOriginForFret(40);
+    EXPECT_EQ(rig.view.originFret(), rig.view.supportedFrets());
+    rig.view.resetOriginForFret(-2);
+    EXPECT_EQ(rig.view.originFret(), 0);
+}
+
 TEST(FretboardCapo, MovingTheCapoOpensTheStringsThereAndClampsAtTwelve) {
     FretboardRig rig;
     testing::ReportingScreen screen(rig.deps());

@@ -41,10 +41,17 @@ class FakeFretboard final : public ScreenFretboard {
     int relabels = 0;
     bool capo = false;
     bool piano = false;
+    int frets = 22;
+    int defaultsApplied = 0;
+    int statesCleared = 0;
+    int originFret = 0;
+    std::vector<int> notUsedMarks;                      // strings, in order
+    std::map<std::pair<int, int>, std::string> titles;  // (string, fret) to title
 
     void playKeyboardNote(int note, double) override { keys.emplace_back(clock_.now(), note); }
     void strumString(int string) override { strums.emplace_back(clock_.now(), string); }
     int numberOfStrings() const override { return static_cast<int>(openNotes.size()); }
+    int supportedFrets() const override { return frets; }
     int openNoteForString(int string) const override {
         return openNotes.at(static_cast<std::size_t>(string));
     }
@@ -104,6 +111,17 @@ class FakeFretboard final : public ScreenFretboard {
     }
     void storeCurrentState() override {}
     void restoreCurrentState() override {}
+    void updateFretboardButtonDefaults() override { ++defaultsApplied; }
+    void clearFretboardButtonStateToOn() override {
+        ++statesCleared;
+        lights.clear();
+        titles.clear();
+    }
+    void assignStringButtonNotUsedImage(int string) override { notUsedMarks.push_back(string); }
+    void setFretButtonTitle(int string, int fret, const std::string& title) override {
+        titles[{string, fret}] = title;
+    }
+    void resetOriginForFret(int fret) override { originFret = fret; }
     void showScalePositions(const ScaleLayout&) override { shown.push_back("layout"); }
     void playSelectedScale(const ScaleLayout&, bool) override {}
     void stopPlayScale() override { ++scaleStops; }

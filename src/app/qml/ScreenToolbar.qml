@@ -41,20 +41,21 @@ Rectangle {
                 objectName: "toolbarInstrument"
                 width: Math.max(150, implicitWidth)
                 text: root.ready ? root.model.instrumentName : ""
+                enabled: root.ready && !root.model.instrumentLocked
                 highlighted: root.ready && root.model.instrumentHighlighted
                 onClicked: root.model.showInstrumentChooser(1)
             }
             BarButton {
                 objectName: "toolbarTuning"
                 text: qsTr("Tuning")
-                enabled: root.ready && !root.model.pianoMode
+                enabled: root.ready && !root.model.pianoMode && !root.model.instrumentLocked
                 highlighted: root.ready && root.model.tuningHighlighted
                 onClicked: root.model.togglePopover("StringTuner")
             }
             BarButton {
                 objectName: "toolbarCapo"
                 text: qsTr("Capo")
-                enabled: root.ready && !root.model.pianoMode
+                enabled: root.ready && !root.model.pianoMode && !root.model.instrumentLocked
                 highlighted: root.ready && root.model.capoHighlighted
                 onClicked: root.model.toggleCapo()
             }

@@ -22,10 +22,12 @@ QtObject {
 
     // Seven-segment displays: lit and unlit segments per scheme.
     function segmentOn(scheme) {
-        return scheme === "blue" ? "#46b4ff" : scheme === "green" ? "#3cff7c" : "#ff3b2f"
+        return scheme === "blue" ? "#46b4ff" : scheme === "green" ? "#3cff7c"
+             : scheme === "amber" ? "#ffae1f" : "#ff3b2f"
     }
     function segmentOff(scheme) {
-        return scheme === "blue" ? "#0d2233" : scheme === "green" ? "#0c2614" : "#2c0e0c"
+        return scheme === "blue" ? "#0d2233" : scheme === "green" ? "#0c2614"
+             : scheme === "amber" ? "#2b1f08" : "#2c0e0c"
     }
     function glowColour(name) {
         return name === "green" ? green : name === "red" ? red : name === "amber" ? amber
