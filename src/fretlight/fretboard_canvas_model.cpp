@@ -239,12 +239,15 @@ void FretboardCanvasModel::sinGenerator(const LEDAnimationSettings& settings) {
     if (settings.inverse) {
         fretlight_.clearDataToOn();
         action = LedAction::Off;
+        // The board shows the guitar's picture: lit all over, the wave's points dark.
+        for (int s = 0; s < kLifeStrings; ++s)
+            for (int f = 0; f < kWaveFrets; ++f) mark(s, f, true);
     }
     int direction = 1;
     for (int i = 0; i < kWaveFrets; ++i) {
         wavePosition_ += direction;
         const int fret = (i + settings.offset) % kWaveFrets;
-        mark(wavePosition_, fret, true);
+        mark(wavePosition_, fret, !settings.inverse);
         fretlight_.setLED(action, wavePosition_, fret);
         if (wavePosition_ == 5)
             direction = -1;
