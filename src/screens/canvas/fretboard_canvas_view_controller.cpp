@@ -53,6 +53,10 @@ void FretboardCanvasViewController::viewWillAppearLocal() {
         if (const auto* button = std::any_cast<StringButton>(&n.object))
             stringButtonTouched(button->string, button->fret);
     });
+    hub().notifications().addObserver(this, kUpdateBluetoothStatus, [this](const Notification& n) {
+        const auto* status = std::any_cast<std::string>(&n.object);
+        if (status && *status == bluetooth_status::kConnected) guitarConnected();
+    });
     hub().setContext(contextName());
     // Whatever the last screen lit goes; the canvas starts dark.
     model_.enter();
@@ -110,6 +114,14 @@ void FretboardCanvasViewController::paintBoardFromGuitar(ScreenFretboard& view) 
                 view.setFretButtonState(1, s, f);
         }
     }
+}
+
+void FretboardCanvasViewController::guitarConnected() {
+    if (!active_) return;
+    // A guitar that connects while the canvas is in front shows its greeting over whatever
+    // it showed before: the whole picture goes to it again, after the greeting.
+    FretLight& guitar = hub().fretlight();
+    for (int bank = 0; bank < 3; ++bank) guitar.queueFretLightData(guitar.frame(bank));
 }
 
 void FretboardCanvasViewController::clearBoardMarks() {

@@ -68,6 +68,9 @@ class FretboardCanvasViewController : public MainViewController {
     // tuning) draws the guitar's picture again.
     void showOrHideNotes(ScreenFretboard& view) override;
 
+    // The link has (again) found a guitar.
+    void guitarConnected();
+
     // --- touches on the board ("StringButtonTouched")
     void stringButtonTouched(int string, int fret);
 

@@ -219,6 +219,24 @@ TEST_F(CanvasScreenTest, TouchesPaintPlainLightsOrFlashingRoots) {
     EXPECT_EQ(board.button(1, 4).look, ButtonLook::Selected);
 }
 
+TEST_F(CanvasScreenTest, AGuitarConnectingLaterIsSentThePictureAfterItsGreeting) {
+    air.removeDevice(guitar);
+    run(1.0);
+    ASSERT_NE(hub().bluetoothStatus(), bluetooth_status::kConnected);
+    screen.viewDidLoad();
+    appear();
+    // Painted with no guitar there: the frames hold the picture all the same.
+    board.touchBegan(1, 2);
+    board.touchBegan(4, 12);
+    EXPECT_EQ(modelPicture(), (Cells{{1, 2}, {4, 12}}));
+    guitar->clearReceived();
+    air.addDevice(guitar);
+    hub().setFretlightEnabled(true);
+    run(2.0);
+    ASSERT_EQ(hub().bluetoothStatus(), bluetooth_status::kConnected);
+    EXPECT_EQ(samePicture(), (Cells{{1, 2}, {4, 12}})) << guitar->picture();
+}
+
 TEST_F(CanvasScreenTest, ABlinkerTurnsAndWrapsOnBoardAndGuitarAtTheLifeSpeed) {
     struct Case {
         int string;

@@ -41,11 +41,22 @@ Rectangle {
                 active: root.model !== null && root.model !== undefined
                 sourceComponent: root.piano ? keyboardItem : neckItem
             }
+            // The whole neck in sight, as the guitar shows all its frets at once: the board
+            // is drawn no taller than lets every fret fit across.
             Component {
                 id: neckItem
-                Fretboard {
-                    objectName: "canvasFretboard"
-                    board: root.model.fretboard
+                Item {
+                    Fretboard {
+                        id: neck
+                        objectName: "canvasFretboard"
+                        readonly property real wholeNeckHeight: board && board.boardWidth > 0
+                            ? parent.width * board.boardHeight / board.boardWidth + numberStripHeight
+                            : parent.height
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        height: Math.min(parent.height, wholeNeckHeight)
+                        board: root.model.fretboard
+                    }
                 }
             }
             Component {
