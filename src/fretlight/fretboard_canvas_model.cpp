@@ -314,6 +314,9 @@ void FretboardCanvasModel::setWaveSpeed(std::int16_t speed) {
 
 void FretboardCanvasModel::setScrollSpeed(std::int16_t speed) {
     scrollSpeed_ = std::max<std::int16_t>(speed, 0);
+    // A running scroll takes the new speed from its next step on.
+    if (textScrolling_ && scrollSpeed_ > 0)
+        fretlight_.setAnimationDelayMS(static_cast<std::int16_t>(1000 / scrollSpeed_));
 }
 
 void FretboardCanvasModel::setLifeSpeed(int speed) {

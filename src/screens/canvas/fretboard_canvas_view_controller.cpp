@@ -31,7 +31,9 @@ FretboardCanvasViewController::FretboardCanvasViewController(
 }
 
 FretboardCanvasViewController::~FretboardCanvasViewController() {
-    // The model's timers go with it; the board must not keep drawing for it.
+    // The model's timers go with it; the board must not keep drawing for it, and the view
+    // hears nothing more from a screen on its way out.
+    model_.setOnButtonStatesChanged({});
     model_.stop();
     model_.setFretboardMarks(nullptr);
 }

@@ -374,6 +374,14 @@ TEST_F(CanvasScreenTest, TextIsSentStandingAndScrolledEveryTwoHundredMillisecond
     for (auto [s, f] : steps[3]) EXPECT_EQ(f, 0) << "only the first column shows, at fret 0";
     EXPECT_EQ(samePicture(), steps[3]);
 
+    // Its slider takes effect from the next step: ten steps a second.
+    screen.setScrollSpeed(10);
+    EXPECT_EQ(screen.canvasState().scrollSpeedText, "10 FPS");
+    run(0.08);  // 1.05 s: the step due at 1.0 s has scheduled the next at the new speed
+    const Cells atOne = modelPicture();
+    run(0.1);  // 1.15 s: at five steps a second the next would come at 1.2 s
+    EXPECT_NE(modelPicture(), atOne);
+
     // The stop button ends it where it is.
     screen.stopScrolling();
     EXPECT_FALSE(screen.canvasState().scrollHighlighted);
