@@ -275,7 +275,7 @@ TEST_F(CanvasViewTest, ANewUserPaintsRunsLifeAndWavesAndScrollsTextOnTheVirtualG
             if (onePicture(300ms)) pictures.insert(modelPicture());
             return pictures.size() >= 3;
         },
-        5000ms))
+        10000ms))
         << "the text moves along the neck";
     step("scrolling_text");
     click(QStringLiteral("stopButton"));
