@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -140,6 +141,10 @@ class FretLight {
     void stopScrolling() { scrolling_ = false; }
     bool isScrolling() const { return scrolling_; }
     std::int16_t animationDelayMS() const { return animationDelayMS_; }
+    // The delay of the steps still to come of a running scroll (0 ends it after its next step).
+    void setAnimationDelayMS(std::int16_t delayMs) {
+        animationDelayMS_ = std::max<std::int16_t>(delayMs, 0);
+    }
 
     // --- diagnostics
     static std::string getDataAsString(const LightFrame::Bytes& frame);

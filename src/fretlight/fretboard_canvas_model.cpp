@@ -239,12 +239,15 @@ void FretboardCanvasModel::sinGenerator(const LEDAnimationSettings& settings) {
     if (settings.inverse) {
         fretlight_.clearDataToOn();
         action = LedAction::Off;
+        // The board shows the guitar's picture: lit all over, the wave's points dark.
+        for (int s = 0; s < kLifeStrings; ++s)
+            for (int f = 0; f < kWaveFrets; ++f) mark(s, f, true);
     }
     int direction = 1;
     for (int i = 0; i < kWaveFrets; ++i) {
         wavePosition_ += direction;
         const int fret = (i + settings.offset) % kWaveFrets;
-        mark(wavePosition_, fret, true);
+        mark(wavePosition_, fret, !settings.inverse);
         fretlight_.setLED(action, wavePosition_, fret);
         if (wavePosition_ == 5)
             direction = -1;
@@ -311,6 +314,9 @@ void FretboardCanvasModel::setWaveSpeed(std::int16_t speed) {
 
 void FretboardCanvasModel::setScrollSpeed(std::int16_t speed) {
     scrollSpeed_ = std::max<std::int16_t>(speed, 0);
+    // A running scroll takes the new speed from its next step on.
+    if (textScrolling_ && scrollSpeed_ > 0)
+        fretlight_.setAnimationDelayMS(static_cast<std::int16_t>(1000 / scrollSpeed_));
 }
 
 void FretboardCanvasModel::setLifeSpeed(int speed) {
