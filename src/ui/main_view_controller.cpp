@@ -104,6 +104,12 @@ void MainViewController::viewWillDisappear() {
     resetSelectedNotes();
     hub().setChordToneOptionSelected(false);
     giveBoardsBack();
+    if (capoTakenOff_) {
+        // Unless the player put one on meanwhile; the next screen's refresh shows it.
+        if (hub().capoPosition() == 0)
+            hub().setCapoPosition(static_cast<std::int8_t>(*capoTakenOff_));
+        capoTakenOff_.reset();
+    }
     // Last: handing the board back marks its open strings, which must not stay lit.
     if (fretboard()) fretboard()->clearAndSend();
     inFront_ = false;
@@ -113,6 +119,11 @@ void MainViewController::viewWillDisappear() {
 void MainViewController::takeBoards() {
     for (ScreenFretboard* board : {fretboard(), fretboard2()})
         if (board) board->setViewController(this);
+}
+
+void MainViewController::takeCapoOff() {
+    if (!capoTakenOff_) capoTakenOff_ = hub().capoPosition();
+    if (ScreenFretboard* board = fretboard()) board->moveCapo(-1);
 }
 
 void MainViewController::giveBoardsBack() {

@@ -276,6 +276,9 @@ class MainViewController {
     void changed();
     void refreshHighlights();
     void setInstrumentLocked(bool locked) { toolbar_.instrumentLocked = locked; }
+    // For a screen with no use for a capo: the main board's capo comes off while the screen is
+    // in front, and the player's capo is put back when it leaves.
+    void takeCapoOff();
 
   private:
     void setShowing(Popover popover, bool shown);
@@ -295,6 +298,7 @@ class MainViewController {
     bool viewFullyRendered_ = false;
     bool inFront_ = false;
     std::string lastMenuIDSelected_;
+    std::optional<int> capoTakenOff_;
     std::map<std::string, std::vector<std::string>> contextualMenuItems_;
     std::vector<int> selectedNotes_;
     std::set<int> selectedKeys_;

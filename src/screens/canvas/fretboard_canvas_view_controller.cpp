@@ -64,7 +64,7 @@ void FretboardCanvasViewController::viewWillAppearLocal() {
     model_.enter();
     if (ScreenFretboard* board = fretboard()) {
         model_.setFretboardMarks(boardMarks(board));
-        board->moveCapo(-1);
+        takeCapoOff();
         board->setCanvasMode(true);
         board->setupNoteSelectionMode(false);
         // The base has just set the display mode of the show-notes setting: that is the one the

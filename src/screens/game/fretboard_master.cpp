@@ -652,7 +652,7 @@ void FretboardMaster::clearTarget() {
 }
 
 void FretboardMaster::hideCapo() {
-    board().moveCapo(-1);
+    takeCapoOff();
 }
 
 void FretboardMaster::showScaleNotes() {

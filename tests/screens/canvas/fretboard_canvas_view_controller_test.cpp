@@ -173,6 +173,7 @@ TEST_F(CanvasScreenTest, EnteringMakesTheBoardABlankCanvasAndLeavingGivesItBack)
     EXPECT_EQ(screen.canvas().pendingTimers(), 0u);
     EXPECT_FALSE(board.canvasMode());
     EXPECT_EQ(board.clearFretboardMode(), 3);
+    EXPECT_EQ(hub().capoPosition(), 3) << "the player's capo is back for the next screen";
     run(1.0);
     EXPECT_TRUE(guitarPicture().empty()) << guitar->picture();
     board.touchBegan(2, 9);

@@ -310,6 +310,26 @@ TEST_F(NoteRaceTest, LeavingDuringANoteRaceGivesBackTheKeyThePlayerCameWith) {
     EXPECT_FALSE(game->isRunning());
 }
 
+// The game has no use for a capo: it comes off while the game is in front, and the player's
+// capo is there again on the next screen; one put on in the game meanwhile stays.
+TEST_F(GameTest, TheCapoComesOffForTheGameAndBackWhenItLeaves) {
+    game->viewWillDisappear();
+    hub().setCapoPosition(4);
+    game->viewWillAppear();
+    game->viewDidAppear();
+    EXPECT_EQ(hub().capoPosition(), 0);
+    EXPECT_FALSE(rig.view.capoVisible());
+    game->startButtonPushed();
+    game->viewWillDisappear();
+    EXPECT_EQ(hub().capoPosition(), 4);
+
+    game->viewWillAppear();
+    EXPECT_EQ(hub().capoPosition(), 0);
+    hub().setCapoPosition(2);
+    game->viewWillDisappear();
+    EXPECT_EQ(hub().capoPosition(), 2);
+}
+
 TEST_F(GameTest, PausingAndResumingKeepsTheCountersAndTimeButAsksANewQuestion) {
     hub().setFretlightEnabled(true);
     game->startButtonPushed();
