@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "instrument/chord.h"
-#include "screens/chords/chord_diagram.h"
-#include "screens/chords/chord_picker.h"
+#include "fretboard/chord_diagram.h"
+#include "choosers/chord_picker.h"
 #include "ui/main_view_controller.h"
 
 namespace doveded {
