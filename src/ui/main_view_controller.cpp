@@ -236,7 +236,7 @@ bool MainViewController::processMenuItemDefault(const std::string& name) {
     } else if (name == "Fretboard Notes") {
         switchShowNotesMode();
     } else if (name == "String Tuning") {
-        togglePopover(Popover::StringTuner);
+        showStringTuner(1);
     } else if (name == "Fretlight Guitar Config") {
         togglePopover(Popover::FretlightConfig);
     } else if (name == "Scale Table") {
@@ -385,10 +385,16 @@ std::shared_ptr<DovededAudioPlayer> MainViewController::currentPlayer() {
     return players()->playerFor(hub().instrumentCatalogue().effectiveSoundIdentifier(instrument));
 }
 
+std::shared_ptr<DovededAudioPlayer> MainViewController::playerForView(ScreenFretboard& view) {
+    if (&view != fretboard2() || !players()) return currentPlayer();
+    return players()->playerFor(
+        hub().instrumentCatalogue().effectiveSoundIdentifier(view.instrument()));
+}
+
 void MainViewController::playNotes(const std::vector<int>& frets, bool reverse,
                                    ScreenFretboard& view, double delayMilliseconds) {
     const int strings = view.numberOfStrings();
-    const auto player = currentPlayer();
+    const auto player = playerForView(view);
     const bool midi = hub().settings().midiMode();
     std::vector<int> midiNotes;
     std::optional<int> reference;
@@ -609,8 +615,25 @@ void MainViewController::popoverDismissedByUser(Popover popover) {
 }
 
 void MainViewController::showInstrumentChooser(int slot) {
-    chooserSlot_ = slot == 2 ? 2 : 1;
+    slot = slot == 2 ? 2 : 1;
+    const bool otherSlot = showing(Popover::InstrumentChooser) && chooserSlot_ != slot;
+    chooserSlot_ = slot;
+    if (otherSlot) {
+        changed();
+        return;
+    }
     togglePopover(Popover::InstrumentChooser);
+}
+
+void MainViewController::showStringTuner(int slot) {
+    slot = slot == 2 ? 2 : 1;
+    const bool otherSlot = showing(Popover::StringTuner) && tunerSlot_ != slot;
+    tunerSlot_ = slot;
+    if (otherSlot) {
+        changed();
+        return;
+    }
+    togglePopover(Popover::StringTuner);
 }
 
 void MainViewController::instrumentSelected(const std::string& name, int slot) {
