@@ -619,6 +619,7 @@ void MainViewController::showInstrumentChooser(int slot) {
     const bool otherSlot = showing(Popover::InstrumentChooser) && chooserSlot_ != slot;
     chooserSlot_ = slot;
     if (otherSlot) {
+        refreshHighlights();
         changed();
         return;
     }
@@ -630,6 +631,7 @@ void MainViewController::showStringTuner(int slot) {
     const bool otherSlot = showing(Popover::StringTuner) && tunerSlot_ != slot;
     tunerSlot_ = slot;
     if (otherSlot) {
+        refreshHighlights();
         changed();
         return;
     }
@@ -659,6 +661,7 @@ void MainViewController::tuneComplete(ScreenFretboard& view, bool modified) {
     view.updateFretboardButtonText();
     if (&view == fretboard2()) {
         hub().setAlternateTuning2(modified);
+        refreshHighlights();
         changed();
         return;
     }
@@ -742,8 +745,10 @@ void MainViewController::refreshHighlights() {
     // Minimised, the metronome's button stays lit while it plays.
     toolbar_.metronomeHighlighted = showing(Popover::Metronome) || metronomeRunning();
     toolbar_.tunerHighlighted = showing(Popover::Tuner);
-    toolbar_.instrumentHighlighted = showing(Popover::InstrumentChooser);
-    toolbar_.tuningHighlighted = showing(Popover::StringTuner) || hub().alternateTuning();
+    // The toolbar's instrument and tuning buttons are the main board's.
+    toolbar_.instrumentHighlighted = showing(Popover::InstrumentChooser) && chooserSlot_ == 1;
+    toolbar_.tuningHighlighted =
+        (showing(Popover::StringTuner) && tunerSlot_ == 1) || hub().alternateTuning();
     toolbar_.fingeringHighlighted = hub().showChordFingering();
     toolbar_.notesHighlighted = mode > 0;
     toolbar_.notesGlow = showNotesGlow(mode);
