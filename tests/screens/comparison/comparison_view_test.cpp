@@ -6,10 +6,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 #include <map>
 #include <set>
 
@@ -330,6 +332,30 @@ TEST_F(ComparisonViewTest, TheCapoAndTuningButtonsOfInstrument2ActOnItsBoardAlon
     EXPECT_EQ(harness_->app().screenBase().stringTunerSlot(), 1);
     click("instrument1TuningButton");
     EXPECT_FALSE(presenter().showing(Popover::StringTuner));
+}
+
+// The mouse wheel over a fingering wheel turns it as a drag would: the row it stops on is
+// played, and the wheel and the board agree.
+TEST_F(ComparisonViewTest, TheMouseWheelTurnsAFingeringWheelAndPlaysTheRowItStopsOn) {
+    QQuickItem* tumbler = item("instrument2FingeringTumbler");
+    ASSERT_NE(tumbler, nullptr);
+    ASSERT_EQ(screen_->fingeringIndex2(), 0);
+    const QPointF centre =
+        tumbler->mapToScene(QPointF(tumbler->width() / 2, tumbler->height() / 2));
+    QWheelEvent turn(centre, window_->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(window_.get(), &turn);
+    ASSERT_TRUE(waitUntil([&] { return screen_->fingeringIndex2() > 0; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(tumbler->property("currentIndex").toInt(), screen_->fingeringIndex2());
+    EXPECT_EQ(screen_->fingeringIndex(), 0) << "instrument 1's wheel stays";
+    step("mouse_wheel_turned");
+
+    // A new key: the wheel comes back to the first fingering with the screen.
+    testing::turnWheel(item("keyWheel"), "A");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(screen_->fingeringIndex2(), 0);
+    EXPECT_TRUE(waitUntil([&] { return tumbler->property("currentIndex").toInt() == 0; }));
 }
 
 }  // namespace

@@ -32,6 +32,12 @@ Item {
         wheel.positionViewAtIndex(chosenIndex, Tumbler.Center)
     }
     onChosenIndexChanged: Qt.callLater(sync)
+    // New rows in the same number leave the wheel where it was: it comes back to the chosen row.
+    Connections {
+        target: root.rows
+        ignoreUnknownSignals: true
+        function onModelReset() { Qt.callLater(root.sync) }
+    }
     Connections {
         target: wheel.contentItem
         ignoreUnknownSignals: true
@@ -71,6 +77,18 @@ Item {
         // out).
         onHeightChanged: Qt.callLater(root.sync)
         background: Item {}
+    }
+
+    // A turn of the mouse wheel is the player's turn too; the wheel itself still scrolls.
+    MouseArea {
+        anchors.fill: wheel
+        acceptedButtons: Qt.NoButton
+        onWheel: (event) => {
+            root.turning = true
+            event.accepted = false
+            // At its end the wheel does not move: nothing was turned.
+            Qt.callLater(() => { if (!wheel.moving) root.turning = false })
+        }
     }
 
     Text {
