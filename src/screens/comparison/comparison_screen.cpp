@@ -130,12 +130,22 @@ int ComparisonScreen::capoFret2() const {
     return std::max(0, static_cast<int>(hub_.capoPosition2()));
 }
 
+bool ComparisonScreen::chooserOpenFor(int instrument) const {
+    return live() && live()->showing(Popover::InstrumentChooser) &&
+           live()->instrumentChooserSlot() == instrument;
+}
+
+bool ComparisonScreen::tunerOpenFor(int instrument) const {
+    return live() && live()->showing(Popover::StringTuner) &&
+           live()->stringTunerSlot() == instrument;
+}
+
 bool ComparisonScreen::tuningHighlighted() const {
-    return hub_.alternateTuning();
+    return hub_.alternateTuning() || tunerOpenFor(1);
 }
 
 bool ComparisonScreen::tuningHighlighted2() const {
-    return hub_.alternateTuning2();
+    return hub_.alternateTuning2() || tunerOpenFor(2);
 }
 
 QString ComparisonScreen::chordLabel() const {

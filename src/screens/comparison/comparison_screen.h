@@ -44,13 +44,16 @@ class ComparisonScreen : public QObject {
     Q_PROPERTY(int fingeringIndex2 READ fingeringIndex2 NOTIFY screenChanged)
     Q_PROPERTY(bool searching READ searching NOTIFY screenChanged)
     Q_PROPERTY(bool searching2 READ searching2 NOTIFY screenChanged)
-    // The instruments, their capos and whether each is retuned.
+    // The instruments, their capos and whether each is retuned (or its tuner open).
     Q_PROPERTY(QString instrumentName READ instrumentName NOTIFY screenChanged)
     Q_PROPERTY(QString instrumentName2 READ instrumentName2 NOTIFY screenChanged)
     Q_PROPERTY(int capoFret READ capoFret NOTIFY screenChanged)
     Q_PROPERTY(int capoFret2 READ capoFret2 NOTIFY screenChanged)
     Q_PROPERTY(bool tuningHighlighted READ tuningHighlighted NOTIFY screenChanged)
     Q_PROPERTY(bool tuningHighlighted2 READ tuningHighlighted2 NOTIFY screenChanged)
+    // Each instrument's chooser or tuner is open.
+    Q_PROPERTY(bool instrumentHighlighted READ instrumentHighlighted NOTIFY screenChanged)
+    Q_PROPERTY(bool instrumentHighlighted2 READ instrumentHighlighted2 NOTIFY screenChanged)
     // The texts.
     Q_PROPERTY(QString chordLabel READ chordLabel NOTIFY screenChanged)
     Q_PROPERTY(QString instrumentTitle READ instrumentTitle CONSTANT)
@@ -93,6 +96,8 @@ class ComparisonScreen : public QObject {
     int capoFret2() const;
     bool tuningHighlighted() const;
     bool tuningHighlighted2() const;
+    bool instrumentHighlighted() const { return chooserOpenFor(1); }
+    bool instrumentHighlighted2() const { return chooserOpenFor(2); }
     QString chordLabel() const;
     QString instrumentTitle() const;
     QString selectionTitle() const;
@@ -122,6 +127,8 @@ class ComparisonScreen : public QObject {
     void presenterChanged();
     int fingeringIndexOf(int instrument) const;
     bool searchingOf(int instrument) const;
+    bool chooserOpenFor(int instrument) const;
+    bool tunerOpenFor(int instrument) const;
     ComparisonViewController* live() const {
         return presenterAlive_.expired() ? nullptr : controller_;
     }

@@ -295,6 +295,8 @@ TEST_F(ComparisonViewTest, ANewUserComparesTheGuitarWithAUkuleleABassAndABanjo) 
         click("instrument2Button");
         EXPECT_TRUE(presenter().showing(Popover::InstrumentChooser));
         EXPECT_EQ(presenter().instrumentChooserSlot(), 2);
+        EXPECT_TRUE(item("instrument2Button")->property("highlighted").toBool());
+        EXPECT_FALSE(item("instrument1Button")->property("highlighted").toBool());
         expectBothHeard([&] { presenter().instrumentSelected(other, 2); }, v.shown, other);
         EXPECT_EQ(item("instrument2Button")->property("text").toString(),
                   QString::fromStdString(other));
@@ -328,8 +330,14 @@ TEST_F(ComparisonViewTest, TheCapoAndTuningButtonsOfInstrument2ActOnItsBoardAlon
     click("instrument2TuningButton");
     EXPECT_TRUE(presenter().showing(Popover::StringTuner));
     EXPECT_EQ(harness_->app().screenBase().stringTunerSlot(), 2);
+    // Instrument 2's button lights, not the toolbar's (instrument 1's).
+    EXPECT_TRUE(item("instrument2TuningButton")->property("highlighted").toBool());
+    EXPECT_FALSE(item("instrument1TuningButton")->property("highlighted").toBool());
+    EXPECT_FALSE(harness_->app().screenBase().tuningHighlighted());
     click("instrument1TuningButton");
     EXPECT_EQ(harness_->app().screenBase().stringTunerSlot(), 1);
+    EXPECT_TRUE(item("instrument1TuningButton")->property("highlighted").toBool());
+    EXPECT_FALSE(item("instrument2TuningButton")->property("highlighted").toBool());
     click("instrument1TuningButton");
     EXPECT_FALSE(presenter().showing(Popover::StringTuner));
 }

@@ -64,6 +64,8 @@ Rectangle {
                                                           : root.model.instrumentName) : ""
                 enabled: root.ready
                 glow: "blue"
+                highlighted: root.model ? (side.instrument === 2 ? root.model.instrumentHighlighted2
+                                                                  : root.model.instrumentHighlighted) : false
                 onClicked: root.model.chooseInstrument(side.instrument)
             }
             RowLayout {
