@@ -63,7 +63,6 @@ Rectangle {
                 text: root.model ? (side.instrument === 2 ? root.model.instrumentName2
                                                           : root.model.instrumentName) : ""
                 enabled: root.ready
-                glow: "blue"
                 highlighted: root.model ? (side.instrument === 2 ? root.model.instrumentHighlighted2
                                                                   : root.model.instrumentHighlighted) : false
                 onClicked: root.model.chooseInstrument(side.instrument)
