@@ -105,6 +105,11 @@ int ScreenBase::instrumentChooserSlot() const {
     return screen ? screen->instrumentChooserSlot() : 1;
 }
 
+int ScreenBase::stringTunerSlot() const {
+    const auto* screen = controller();
+    return screen ? screen->stringTunerSlot() : 1;
+}
+
 QString ScreenBase::helpPage() const {
     const auto* screen = controller();
     if (!screen) return {};

@@ -44,6 +44,7 @@ class ScreenBase : public QObject {
     Q_PROPERTY(bool showingInstrumentChooser READ showingInstrumentChooser NOTIFY changed)
     Q_PROPERTY(int instrumentChooserSlot READ instrumentChooserSlot NOTIFY changed)
     Q_PROPERTY(bool showingStringTuner READ showingStringTuner NOTIFY changed)
+    Q_PROPERTY(int stringTunerSlot READ stringTunerSlot NOTIFY changed)
     Q_PROPERTY(bool showingFretlightConfig READ showingFretlightConfig NOTIFY changed)
     Q_PROPERTY(bool showingHelp READ showingHelp NOTIFY changed)
     Q_PROPERTY(bool showingInstrumentList READ showingInstrumentList NOTIFY changed)
@@ -88,6 +89,7 @@ class ScreenBase : public QObject {
     bool showingTuner() const { return shown(Popover::Tuner); }
     bool showingInstrumentChooser() const { return shown(Popover::InstrumentChooser); }
     int instrumentChooserSlot() const;
+    int stringTunerSlot() const;
     bool showingStringTuner() const { return shown(Popover::StringTuner); }
     bool showingFretlightConfig() const { return shown(Popover::FretlightConfig); }
     bool showingHelp() const { return shown(Popover::Help); }

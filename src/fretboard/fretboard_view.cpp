@@ -795,7 +795,7 @@ void FretboardView::moveCapo(int fret) {
     reapplyKeyDisplay();
     if (fret > 0) setStringsOpen();
     endPass();
-    if (viewController_) viewController_->updateAfterCapoMove(stored);
+    if (viewController_) viewController_->moveCapoPositionFromFretboard(stored, *this);
 }
 
 void FretboardView::setCapoVisible(bool visible) {

@@ -247,7 +247,7 @@ bool MainViewController::processMenuItemDefault(const std::string& name) {
     } else if (name == "Fretboard Notes") {
         switchShowNotesMode();
     } else if (name == "String Tuning") {
-        togglePopover(Popover::StringTuner);
+        showStringTuner(1);
     } else if (name == "Fretlight Guitar Config") {
         togglePopover(Popover::FretlightConfig);
     } else if (name == "Scale Table") {
@@ -396,10 +396,16 @@ std::shared_ptr<DovededAudioPlayer> MainViewController::currentPlayer() {
     return players()->playerFor(hub().instrumentCatalogue().effectiveSoundIdentifier(instrument));
 }
 
+std::shared_ptr<DovededAudioPlayer> MainViewController::playerForView(ScreenFretboard& view) {
+    if (&view != fretboard2() || !players()) return currentPlayer();
+    return players()->playerFor(
+        hub().instrumentCatalogue().effectiveSoundIdentifier(view.instrument()));
+}
+
 void MainViewController::playNotes(const std::vector<int>& frets, bool reverse,
                                    ScreenFretboard& view, double delayMilliseconds) {
     const int strings = view.numberOfStrings();
-    const auto player = currentPlayer();
+    const auto player = playerForView(view);
     const bool midi = hub().settings().midiMode();
     std::vector<int> midiNotes;
     std::optional<int> reference;
@@ -620,8 +626,27 @@ void MainViewController::popoverDismissedByUser(Popover popover) {
 }
 
 void MainViewController::showInstrumentChooser(int slot) {
-    chooserSlot_ = slot == 2 ? 2 : 1;
+    slot = slot == 2 ? 2 : 1;
+    const bool otherSlot = showing(Popover::InstrumentChooser) && chooserSlot_ != slot;
+    chooserSlot_ = slot;
+    if (otherSlot) {
+        refreshHighlights();
+        changed();
+        return;
+    }
     togglePopover(Popover::InstrumentChooser);
+}
+
+void MainViewController::showStringTuner(int slot) {
+    slot = slot == 2 ? 2 : 1;
+    const bool otherSlot = showing(Popover::StringTuner) && tunerSlot_ != slot;
+    tunerSlot_ = slot;
+    if (otherSlot) {
+        refreshHighlights();
+        changed();
+        return;
+    }
+    togglePopover(Popover::StringTuner);
 }
 
 void MainViewController::instrumentSelected(const std::string& name, int slot) {
@@ -647,6 +672,7 @@ void MainViewController::tuneComplete(ScreenFretboard& view, bool modified) {
     view.updateFretboardButtonText();
     if (&view == fretboard2()) {
         hub().setAlternateTuning2(modified);
+        refreshHighlights();
         changed();
         return;
     }
@@ -730,8 +756,10 @@ void MainViewController::refreshHighlights() {
     // Minimised, the metronome's button stays lit while it plays.
     toolbar_.metronomeHighlighted = showing(Popover::Metronome) || metronomeRunning();
     toolbar_.tunerHighlighted = showing(Popover::Tuner);
-    toolbar_.instrumentHighlighted = showing(Popover::InstrumentChooser);
-    toolbar_.tuningHighlighted = showing(Popover::StringTuner) || hub().alternateTuning();
+    // The toolbar's instrument and tuning buttons are the main board's.
+    toolbar_.instrumentHighlighted = showing(Popover::InstrumentChooser) && chooserSlot_ == 1;
+    toolbar_.tuningHighlighted =
+        (showing(Popover::StringTuner) && tunerSlot_ == 1) || hub().alternateTuning();
     toolbar_.fingeringHighlighted = hub().showChordFingering();
     toolbar_.notesHighlighted = mode > 0;
     toolbar_.notesGlow = showNotesGlow(mode);

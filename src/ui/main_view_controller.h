@@ -134,6 +134,11 @@ class MainViewController {
     // --- reports of the fretboard the screen holds
     // The capo moved to a fret (0: taken off).
     virtual void updateAfterCapoMove(int /*fret*/) {}
+    // The capo of one of the screen's boards moved: the main board's move is the screen's
+    // updateAfterCapoMove; a screen that shows the second board handles that one.
+    virtual void moveCapoPositionFromFretboard(int fret, ScreenFretboard& view) {
+        if (&view != fretboard2()) updateAfterCapoMove(fret);
+    }
     // The board's text for the chord detective.
     virtual void setChordDetectorText(const std::string& /*text*/) {}
     // An open position tapped in string-selection mode.
@@ -229,8 +234,12 @@ class MainViewController {
     void togglePopover(Popover popover);
     // The user closed it: flags and highlights go back.
     void popoverDismissedByUser(Popover popover);
-    // The instrument chooser for a slot (1 main, 2 second).
+    // The instrument chooser for a slot (1 main, 2 second): shown, or closed when it shows
+    // that slot already; a chooser showing the other slot turns to this one.
     void showInstrumentChooser(int slot);
+    // The string tuner for a slot, in the same way.
+    void showStringTuner(int slot);
+    int stringTunerSlot() const { return tunerSlot_; }
     // The fretboard view of a slot (1 main, 2 second); nullptr when the screen has none.
     ScreenFretboard* fretboardForSlot(int slot) { return slot == 2 ? fretboard2() : fretboard(); }
     int instrumentChooserSlot() const { return chooserSlot_; }
@@ -292,6 +301,8 @@ class MainViewController {
     void observeMetronome(bool on);
     void applyInstrumentToMenu(int slot, bool piano);
     std::shared_ptr<DovededAudioPlayer> currentPlayer();
+    // The note player of the instrument a view shows: the second board sounds its own.
+    std::shared_ptr<DovededAudioPlayer> playerForView(ScreenFretboard& view);
 
     ScreenDependencies deps_;
     bool loaded_ = false;
@@ -308,6 +319,7 @@ class MainViewController {
     std::string helpContext_;
     std::set<Popover> shown_;
     int chooserSlot_ = 1;
+    int tunerSlot_ = 1;
     ToolbarState toolbar_;
     std::function<void()> listener_;
     std::map<std::uint64_t, std::function<void()>> extraListeners_;

@@ -488,6 +488,23 @@ TEST(FretboardCapo, MovingTheCapoOpensTheStringsThereAndClampsAtTwelve) {
     EXPECT_EQ(rig.frame.hub.settings().capoPosition(), 0);
 }
 
+// The second board's capo is instrument 2's: a screen that does not show that board is not
+// told of it as a move of its own capo.
+TEST(FretboardCapo, TheSecondBoardsCapoIsItsOwn) {
+    FretboardRig rig;
+    FretboardView second{rig.frame.hub, &rig.frame.players, /*secondary=*/true};
+    auto deps = rig.deps();
+    deps.fretboard2 = &second;
+    testing::ReportingScreen screen(deps);
+    second.setViewController(&screen);
+    second.moveCapo(4);
+    EXPECT_EQ(rig.frame.hub.capoPosition2(), 4);
+    EXPECT_EQ(rig.frame.hub.capoPosition(), 0);
+    EXPECT_TRUE(second.capoVisible());
+    EXPECT_FALSE(rig.view.capoVisible());
+    EXPECT_TRUE(screen.capoMoves.empty());
+}
+
 TEST(FretboardGeometryTest, FretsShrinkInlaysSitWhereTheRecordSaysAndOrientationMirrors) {
     FretboardRig rig;
     const auto g = rig.view.geometry();

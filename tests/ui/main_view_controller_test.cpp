@@ -366,12 +366,52 @@ TEST_F(TuningTest, ARetunedStringIsSavedRelabelledAndLightsTheTuningButtonUntilR
 }
 
 TEST_F(TuningTest, RetuningTheSecondFretboardSetsOnlyItsOwnFlagAndSavesNothing) {
+    counting.showStringTuner(1);
+    ASSERT_TRUE(counting.toolbar().tuningHighlighted);
+    // The toolbar's tuning button is the main board's: the second board's tuner leaves it.
+    counting.showStringTuner(2);
+    EXPECT_TRUE(counting.showing(Popover::StringTuner));
+    EXPECT_FALSE(counting.toolbar().tuningHighlighted);
     counting.tuneComplete(frame.fretboard2, true);
+    EXPECT_FALSE(counting.showing(Popover::StringTuner));
+    EXPECT_FALSE(counting.toolbar().tuningHighlighted);
     EXPECT_TRUE(frame.hub.alternateTuning2());
     EXPECT_FALSE(frame.hub.alternateTuning());
     EXPECT_FALSE(frame.hub.settings().alternateTuning());
     EXPECT_EQ(frame.fretboard2.relabels, 1);
     EXPECT_EQ(counting.chordUpdates, 0);
+}
+
+// A chooser or tuner shown for one board turns to the other when asked for it, and closes
+// when asked for its own board again.
+TEST_F(ScreenTest, AShownChooserOrTunerTurnsToTheOtherBoardAndClosesOnItsOwn) {
+    struct Case {
+        Popover popover;
+        std::function<void(int)> show;
+        std::function<int()> slot;
+    };
+    const Case cases[] = {
+        {Popover::InstrumentChooser, [&](int k) { screen.showInstrumentChooser(k); },
+         [&] { return screen.instrumentChooserSlot(); }},
+        {Popover::StringTuner, [&](int k) { screen.showStringTuner(k); },
+         [&] { return screen.stringTunerSlot(); }},
+    };
+    for (const auto& c : cases) {
+        c.show(1);
+        EXPECT_TRUE(screen.showing(c.popover));
+        EXPECT_EQ(c.slot(), 1);
+        c.show(2);
+        EXPECT_TRUE(screen.showing(c.popover));
+        EXPECT_EQ(c.slot(), 2);
+        EXPECT_FALSE(screen.toolbar().instrumentHighlighted) << "the toolbar's is the main board's";
+        c.show(2);
+        EXPECT_FALSE(screen.showing(c.popover));
+    }
+    // The menu's "String Tuning" is the main board's.
+    screen.showStringTuner(2);
+    screen.menuStringItemSelected("String Tuning");
+    EXPECT_EQ(screen.stringTunerSlot(), 1);
+    EXPECT_TRUE(screen.showing(Popover::StringTuner));
 }
 
 // The chooser's choice arrives by a direct call or by "selectedNewInstrument"; either way the

@@ -586,6 +586,9 @@ ApplicationWindow {
         viewWidth: 560
         viewHeight: 720
         onAboutToShow: app.choosers.prepareInstrumentChooser(app.screen.instrumentChooserSlot)
+        // Shown for one slot, it turns to the other when the screen asks for that one.
+        readonly property int slot: app.screen.instrumentChooserSlot
+        onSlotChanged: if (visible) app.choosers.prepareInstrumentChooser(slot)
         view: InstrumentChooserView { model: app.choosers.instrumentChooser }
     }
     ChooserPopover {
@@ -597,7 +600,9 @@ ApplicationWindow {
         helpTopic: "instrument-selection"
         viewWidth: 440
         viewHeight: 700
-        onAboutToShow: app.choosers.prepareStringTuner(1)
+        onAboutToShow: app.choosers.prepareStringTuner(app.screen.stringTunerSlot)
+        readonly property int slot: app.screen.stringTunerSlot
+        onSlotChanged: if (visible) app.choosers.prepareStringTuner(slot)
         view: StringTunerView { model: app.choosers.stringTuner }
     }
     ChooserPopover {

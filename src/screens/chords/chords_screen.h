@@ -7,6 +7,8 @@
 #include <QVariantList>
 #include <memory>
 
+#include "fretboard_qt/fingering_list_model.h"
+
 namespace doveded {
 
 class ChordsViewController;
@@ -24,35 +26,6 @@ struct ScreenContext;
 // presenter goes (ready turns false), so either may go first. Do not call the presenter's
 // setChangeListener: that is this object's, and every change it reports comes out as
 // screenChanged(). Main thread only.
-// The fingering wheel's rows: each fingering's number, the notes it plays (for the keyboard,
-// which draws no strings), its slash name and what its diagram draws. Rows change all at once,
-// with each new chord.
-class FingeringListModel : public QAbstractListModel {
-    Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-
-  public:
-    enum Role { NumberText = Qt::UserRole + 1, NoteNames, SlashName, Diagram };
-
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-    }
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-    int count() const { return static_cast<int>(rows_.size()); }
-    // Each row as its diagram draws it ("numberText", "noteNames", "name", "strings", "dots" …).
-    const QVariantList& rows() const { return rows_; }
-    // Answers whether the rows changed.
-    bool setRows(QVariantList rows);
-
-  signals:
-    void countChanged();
-
-  private:
-    QVariantList rows_;
-};
-
 class ChordsScreen : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* fretboard READ fretboard CONSTANT)

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "choosers/chord_picker.h"
+#include "fretboard/chord_diagram.h"
 #include "instrument/chord.h"
-#include "screens/chords/chord_diagram.h"
-#include "screens/chords/chord_picker.h"
 #include "ui/main_view_controller.h"
 
 namespace doveded {

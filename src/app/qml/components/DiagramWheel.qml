@@ -39,6 +39,12 @@ Item {
         list.positionViewAtIndex(chosenIndex, ListView.Center)
     }
     onChosenIndexChanged: Qt.callLater(sync)
+    // New rows in the same number leave the list where it was: it comes back to the chosen row.
+    Connections {
+        target: root.rows
+        ignoreUnknownSignals: true
+        function onModelReset() { Qt.callLater(root.sync) }
+    }
 
     // The player chose a row without turning the wheel (a click, a notch, a key).
     function choose(index) {

@@ -127,7 +127,7 @@ Rectangle {
                         onMoved: index => root.model.selectChordType(index)
                         onReselected: index => root.model.selectChordType(index)
                     }
-                    ChordsFingeringWheel {
+                    FingeringWheel {
                         id: fingeringWheel
                         objectName: "fingeringWheel"
                         Layout.fillHeight: true

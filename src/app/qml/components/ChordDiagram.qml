@@ -1,5 +1,4 @@
 import QtQuick
-import "qrc:/components"
 
 // A small chord diagram, light on dark, laid out like the big fretboard (the neck runs across,
 // the first string at the bottom, mirrored as the player holds the instrument): muted strings
@@ -8,7 +7,7 @@ import "qrc:/components"
 // when the shape sits up the neck.
 Item {
     id: root
-    // One entry of ChordsScreen.fingerings.
+    // One row's diagram of a FingeringListModel.
     property var diagram: ({})
     property color rootColour: "#ff6a3d"
     property color dotColour: "#3fd0ff"

@@ -1,14 +1,12 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import "qrc:/components"
 
-// The fingering wheel: one row per fingering, its number and its chord diagram. Turning it
+// A fingering wheel: one row per fingering, its number and its chord diagram. Turning it
 // chooses a fingering (moved); tapping the band across the middle plays the chosen one again
 // (reselected). It does not wrap: the first and last fingerings are its ends.
 DiagramWheel {
     id: root
-    // ChordsScreen.fingerings: a list model of rows with numberText, noteNames, slashName and
-    // diagram.
+    // A FingeringListModel: rows with numberText, noteNames, slashName and diagram.
     property var fingerings: null
     // Rows name their notes instead of drawing strings (the keyboard).
     property bool namesOnly: false
@@ -41,7 +39,7 @@ DiagramWheel {
             horizontalAlignment: Text.AlignRight
         }
         Text {
-            objectName: "fingeringNotes_" + row.index
+            objectName: root.name + "Notes_" + row.index
             visible: root.namesOnly
             anchors { left: number.right; leftMargin: 12; right: parent.right; verticalCenter: parent.verticalCenter }
             text: row.noteNames
@@ -50,8 +48,8 @@ DiagramWheel {
             font.family: "DejaVu Sans Mono"
             elide: Text.ElideRight
         }
-        ChordsDiagram {
-            objectName: "fingeringDiagram_" + row.index
+        ChordDiagram {
+            objectName: root.name + "Diagram_" + row.index
             visible: !root.namesOnly
             anchors {
                 left: number.right; leftMargin: 8

@@ -1,4 +1,4 @@
-#include "screens/chords/chord_diagram.h"
+#include "fretboard/chord_diagram.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "screens/chords/chord_picker.h"
+#include "choosers/chord_picker.h"
 
 #include <algorithm>
 
