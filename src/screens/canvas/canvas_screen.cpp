@@ -1,6 +1,6 @@
 #include "screens/canvas/canvas_screen.h"
 
-#include "app/screen_registry.h"
+#include "app/screen_registration.h"
 #include "fretboard/fretboard_view.h"
 #include "fretboard/hub_fretboards.h"
 #include "fretboard_qt/fretboard_adapter.h"
@@ -120,21 +120,9 @@ void CanvasScreen::setLifeSpeed(int speed) {
 }
 
 void registerCanvasScreen(ScreenRegistry& registry) {
-    ScreenRegistration screen;
-    screen.identifier = FretboardCanvasViewController::kIdentifier;
-    screen.title = "Canvas";
-    screen.presenter = [](ScreenContext& context) -> std::unique_ptr<MainViewController> {
-        return std::make_unique<FretboardCanvasViewController>(context.frame.screenDependencies(
-            &hubFretboardView(context.hub), &hubFretboardView2(context.hub)));
-    };
-    screen.viewModel = [](MainViewController& presenter, ScreenContext& context) {
-        return std::make_unique<CanvasScreen>(
-            static_cast<FretboardCanvasViewController&>(presenter), context);
-    };
-    screen.view = QStringLiteral("qrc:/qt/qml/Doveded/Screens/Canvas/CanvasView.qml");
-    // The Help menu asks for its row's name without spaces, in lower case.
-    screen.helpTopic = QStringLiteral("canvas");
-    screen.helpPage = QStringLiteral(":/qt/qml/Doveded/Screens/Canvas/canvas.html");
+    auto screen = screenRegistration<FretboardCanvasViewController, CanvasScreen>(
+        "Canvas", QStringLiteral("Canvas"), QStringLiteral("CanvasView.qml"),
+        QStringLiteral("canvas"));
     registry.add(std::move(screen));
 }
 

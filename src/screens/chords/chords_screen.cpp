@@ -3,7 +3,7 @@
 #include <QVariantMap>
 #include <algorithm>
 
-#include "app/screen_registry.h"
+#include "app/screen_registration.h"
 #include "fretboard/fretboard_view.h"
 #include "fretboard/hub_fretboards.h"
 #include "fretboard_qt/fingering_list_model.h"
@@ -220,20 +220,9 @@ void ChordsScreen::playChord() {
 namespace doveded {
 
 void registerChordsScreen(ScreenRegistry& registry) {
-    ScreenRegistration screen;
-    screen.identifier = ChordsViewController::kIdentifier;
-    screen.title = "Chords";
-    screen.presenter = [](ScreenContext& context) -> std::unique_ptr<MainViewController> {
-        return std::make_unique<ChordsViewController>(context.frame.screenDependencies(
-            &hubFretboardView(context.hub), &hubFretboardView2(context.hub)));
-    };
-    screen.viewModel = [](MainViewController& presenter, ScreenContext& context) {
-        return std::make_unique<ChordsScreen>(static_cast<ChordsViewController&>(presenter),
-                                              context);
-    };
-    screen.view = QStringLiteral("qrc:/qt/qml/Doveded/Screens/Chords/ChordsView.qml");
-    screen.helpTopic = QStringLiteral("chords");
-    screen.helpPage = QStringLiteral(":/qt/qml/Doveded/Screens/Chords/chords.html");
+    auto screen = screenRegistration<ChordsViewController, ChordsScreen>(
+        "Chords", QStringLiteral("Chords"), QStringLiteral("ChordsView.qml"),
+        QStringLiteral("chords"));
     registry.add(std::move(screen));
 }
 

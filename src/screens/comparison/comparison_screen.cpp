@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/screen_registry.h"
+#include "app/screen_registration.h"
 #include "fretboard/fretboard_view.h"
 #include "fretboard/hub_fretboards.h"
 #include "fretboard_qt/fretboard_adapter.h"
@@ -207,21 +207,9 @@ void ComparisonScreen::toggleCapo(int instrument) {
 namespace doveded {
 
 void registerComparisonScreen(ScreenRegistry& registry) {
-    ScreenRegistration screen;
-    screen.identifier = ComparisonViewController::kIdentifier;
-    screen.title = "Comparison";
-    screen.presenter = [](ScreenContext& context) -> std::unique_ptr<MainViewController> {
-        return std::make_unique<ComparisonViewController>(context.frame.screenDependencies(
-            &hubFretboardView(context.hub), &hubFretboardView2(context.hub)));
-    };
-    screen.viewModel = [](MainViewController& presenter, ScreenContext& context) {
-        return std::make_unique<ComparisonScreen>(static_cast<ComparisonViewController&>(presenter),
-                                                  context);
-    };
-    screen.view = QStringLiteral("qrc:/qt/qml/Doveded/Screens/Comparison/ComparisonView.qml");
-    // The Help menu asks for its row's name without spaces, in lower case.
-    screen.helpTopic = QStringLiteral("comparison");
-    screen.helpPage = QStringLiteral(":/qt/qml/Doveded/Screens/Comparison/comparison.html");
+    auto screen = screenRegistration<ComparisonViewController, ComparisonScreen>(
+        "Comparison", QStringLiteral("Comparison"), QStringLiteral("ComparisonView.qml"),
+        QStringLiteral("comparison"));
     registry.add(std::move(screen));
 }
 

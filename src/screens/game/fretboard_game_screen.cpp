@@ -1,6 +1,6 @@
 #include "screens/game/fretboard_game_screen.h"
 
-#include "app/screen_registry.h"
+#include "app/screen_registration.h"
 #include "fretboard/fretboard_view.h"
 #include "fretboard/hub_fretboards.h"
 #include "fretboard_qt/fretboard_adapter.h"
@@ -224,21 +224,9 @@ void FretboardGameScreen::optionsHelp() {
 }
 
 void registerFretboardGameScreen(ScreenRegistry& registry) {
-    ScreenRegistration screen;
-    screen.identifier = FretboardMaster::kIdentifier;
-    screen.title = "Fretboard Game";
-    screen.presenter = [](ScreenContext& context) -> std::unique_ptr<MainViewController> {
-        return std::make_unique<FretboardMaster>(context.frame.screenDependencies(
-            &hubFretboardView(context.hub), &hubFretboardView2(context.hub)));
-    };
-    screen.viewModel = [](MainViewController& presenter, ScreenContext& context) {
-        return std::make_unique<FretboardGameScreen>(static_cast<FretboardMaster&>(presenter),
-                                                     context);
-    };
-    screen.view = QStringLiteral("qrc:/qt/qml/Doveded/Screens/Game/FretboardGameView.qml");
-    // The Help menu asks for its row's name without spaces, in lower case.
-    screen.helpTopic = QStringLiteral("fretboardgame");
-    screen.helpPage = QStringLiteral(":/qt/qml/Doveded/Screens/Game/fretboardgame.html");
+    auto screen = screenRegistration<FretboardMaster, FretboardGameScreen>(
+        "Fretboard Game", QStringLiteral("Game"), QStringLiteral("FretboardGameView.qml"),
+        QStringLiteral("fretboardgame"));
     screen.moreHelpPages = {{QStringLiteral("gameoptions"),
                              QStringLiteral(":/qt/qml/Doveded/Screens/Game/gameoptions.html")}};
     registry.add(std::move(screen));

@@ -1,6 +1,6 @@
 #include "screens/note_finder/note_finder_screen.h"
 
-#include "app/screen_registry.h"
+#include "app/screen_registration.h"
 #include "fretboard/fretboard_view.h"
 #include "fretboard/hub_fretboards.h"
 #include "fretboard_qt/fretboard_adapter.h"
@@ -181,21 +181,9 @@ void NoteFinderScreen::toggleNoteDisplay() {
 }
 
 void registerNoteFinderScreen(ScreenRegistry& registry) {
-    ScreenRegistration screen;
-    screen.identifier = NoteFinderViewController::kIdentifier;
-    screen.title = "Note Finder";
-    screen.presenter = [](ScreenContext& context) -> std::unique_ptr<MainViewController> {
-        return std::make_unique<NoteFinderViewController>(context.frame.screenDependencies(
-            &hubFretboardView(context.hub), &hubFretboardView2(context.hub)));
-    };
-    screen.viewModel = [](MainViewController& presenter, ScreenContext& context) {
-        return std::make_unique<NoteFinderScreen>(static_cast<NoteFinderViewController&>(presenter),
-                                                  context);
-    };
-    screen.view = QStringLiteral("qrc:/qt/qml/Doveded/Screens/NoteFinder/NoteFinderView.qml");
-    // The Help menu asks for its row's name without spaces, in lower case.
-    screen.helpTopic = QStringLiteral("notefinder");
-    screen.helpPage = QStringLiteral(":/qt/qml/Doveded/Screens/NoteFinder/notefinder.html");
+    auto screen = screenRegistration<NoteFinderViewController, NoteFinderScreen>(
+        "Note Finder", QStringLiteral("NoteFinder"), QStringLiteral("NoteFinderView.qml"),
+        QStringLiteral("notefinder"));
     registry.add(std::move(screen));
 }
 

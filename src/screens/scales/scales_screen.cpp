@@ -3,7 +3,7 @@
 #include <QVariantMap>
 #include <algorithm>
 
-#include "app/screen_registry.h"
+#include "app/screen_registration.h"
 #include "fretboard/fretboard_view.h"
 #include "fretboard/hub_fretboards.h"
 #include "fretboard_qt/fretboard_adapter.h"
@@ -270,20 +270,9 @@ void ScalesScreen::toggleRepeat() {
 namespace doveded {
 
 void registerScalesScreen(ScreenRegistry& registry) {
-    ScreenRegistration screen;
-    screen.identifier = ScalesViewController::kIdentifier;
-    screen.title = "Scales";
-    screen.presenter = [](ScreenContext& context) -> std::unique_ptr<MainViewController> {
-        return std::make_unique<ScalesViewController>(context.frame.screenDependencies(
-            &hubFretboardView(context.hub), &hubFretboardView2(context.hub)));
-    };
-    screen.viewModel = [](MainViewController& presenter, ScreenContext& context) {
-        return std::make_unique<ScalesScreen>(static_cast<ScalesViewController&>(presenter),
-                                              context);
-    };
-    screen.view = QStringLiteral("qrc:/qt/qml/Doveded/Screens/Scales/ScalesView.qml");
-    screen.helpTopic = QStringLiteral("scales");
-    screen.helpPage = QStringLiteral(":/qt/qml/Doveded/Screens/Scales/scales.html");
+    auto screen = screenRegistration<ScalesViewController, ScalesScreen>(
+        "Scales", QStringLiteral("Scales"), QStringLiteral("ScalesView.qml"),
+        QStringLiteral("scales"));
     registry.add(std::move(screen));
 }
 
