@@ -5,71 +5,21 @@
 // figure is the search, the diagram rows, the board's display pass and the strum scheduling
 // on one thread. Aim: under 50 ms.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "fretboard/fretboard_view.h"
-#include "midi/midi_output.h"
-#include "platform/platform.h"
+#include "screen_bench_rig.h"
 #include "screens/chords/chords_view_controller.h"
-#include "sound/sound_font.h"
 #include "store/doveded_shared_data.h"
-#include "ui/menu_controller.h"
-#include "ui/screen_ports.h"
 
 namespace doveded {
 namespace {
 
 constexpr const char* kInstrument = "8-String Guitar";
 
-std::filesystem::path resources() {
-    if (const char* env = std::getenv("DOVEDED_RESOURCES")) return env;
-    return defaultResourcesFolder();
-}
-
-struct Rig {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("fretboard_bench_" + std::to_string(::getpid()));
-    TestPlatform platform{Paths{resources(), dir / "config", dir / "data", dir / "docs"}};
-    DovededSharedData hub{platform};
-    MenuController menu{platform};
-    std::unique_ptr<HubNotePlayers> players;
-    std::unique_ptr<FretboardView> board;
-    std::unique_ptr<ChordsViewController> screen;
-
-    Rig() {
-        SoundEngineConfig config;
-        config.output.live = false;
-        config.resources = resources();
-        SoundFontSearch search;
-        search.resources = config.resources;
-        const auto found = locateSoundFont(search);
-        config.soundFont = found.file;
-        config.soundFontProblem = found.problem;
-        // The hub's own note players, rendering offline: no audio device is touched.
-        hub.setAudioFactories({[config] { return config; },
-                               [] { return std::vector<std::unique_ptr<MidiBackend>>{}; }});
-        players = std::make_unique<HubNotePlayers>(hub);
-        hub.settings().setCurrentInstrument(kInstrument);
-        hub.setCurrentInstrument(kInstrument);
-        board = std::make_unique<FretboardView>(hub, players.get());
-        screen = std::make_unique<ChordsViewController>(
-            ScreenDependencies{hub, menu, nullptr, nullptr, board.get(), nullptr, players.get()});
-        screen->viewDidLoad();
-        screen->viewWillAppear();
-        screen->viewDidAppear();
-        platform.advance(1.0);
-    }
-    ~Rig() {
-        screen.reset();
-        board.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
+struct Rig : bench::ScreenBenchRig<ChordsViewController> {
+    Rig() : ScreenBenchRig("fretboard_bench", kInstrument) { show(1.0); }
 };
 
 void selectionToNotes(benchmark::State& state, bool cold) {

@@ -5,77 +5,28 @@
 // would. The screen runs on a virtual-time platform, so the figure is the layout computation,
 // the diagram rows and the board's display pass on one thread. Aim: within one 16 ms frame.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "fretboard/fretboard_view.h"
 #include "instrument/instrument_tools_model.h"
-#include "midi/midi_output.h"
-#include "platform/platform.h"
+#include "screen_bench_rig.h"
 #include "screens/scales/scales_view_controller.h"
-#include "sound/sound_font.h"
 #include "store/doveded_shared_data.h"
-#include "ui/menu_controller.h"
-#include "ui/screen_ports.h"
 
 namespace doveded {
 namespace {
 
 constexpr const char* kInstrument = "8-String Guitar";
 
-std::filesystem::path resources() {
-    if (const char* env = std::getenv("DOVEDED_RESOURCES")) return env;
-    return defaultResourcesFolder();
-}
-
-struct Rig {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("scales_bench_" + std::to_string(::getpid()));
-    TestPlatform platform{Paths{resources(), dir / "config", dir / "data", dir / "docs"}};
-    DovededSharedData hub{platform};
-    MenuController menu{platform};
-    std::unique_ptr<HubNotePlayers> players;
-    std::unique_ptr<FretboardView> board;
-    std::unique_ptr<ScalesViewController> screen;
-
-    Rig() {
-        SoundEngineConfig config;
-        config.output.live = false;
-        config.resources = resources();
-        SoundFontSearch search;
-        search.resources = config.resources;
-        const auto found = locateSoundFont(search);
-        config.soundFont = found.file;
-        config.soundFontProblem = found.problem;
-        hub.setAudioFactories({[config] { return config; },
-                               [] { return std::vector<std::unique_ptr<MidiBackend>>{}; }});
-        players = std::make_unique<HubNotePlayers>(hub);
-        hub.settings().setCurrentInstrument(kInstrument);
-        hub.setCurrentInstrument(kInstrument);
-        hub.settings().setAdvanced(true);
-        hub.setCurrentKey("C");
-        hub.setScaleType("Major");
-        board = std::make_unique<FretboardView>(hub, players.get());
-        screen = std::make_unique<ScalesViewController>(
-            ScreenDependencies{hub, menu, nullptr, nullptr, board.get(), nullptr, players.get()});
-    }
-    // The screen loaded and in front, as the tab controller brings it.
-    void show() {
-        screen->viewDidLoad();
-        screen->viewWillAppear();
-        screen->viewDidAppear();
-        platform.advance(0.1);
-    }
-    ~Rig() {
-        screen.reset();
-        board.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
+struct Rig : bench::ScreenBenchRig<ScalesViewController> {
+    Rig()
+        : ScreenBenchRig("scales_bench", kInstrument, [](DovededSharedData& hub) {
+              hub.settings().setAdvanced(true);
+              hub.setCurrentKey("C");
+              hub.setScaleType("Major");
+          }) {}
+    void show() { ScreenBenchRig::show(0.1); }
 };
 
 void check(benchmark::State& state, const Rig& rig) {

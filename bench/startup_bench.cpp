@@ -25,7 +25,7 @@ long long monotonicNs() {
 
 // What the program reported on its standard output.
 struct Report {
-    long long firstFrame = 0;  // monotonic ns
+    long long firstFrame = 0;   // monotonic ns
     long long screenReady = 0;  // the screen in front drawn too, monotonic ns
     long rssKb = 0, peakKb = 0, readyRssKb = 0;
     long long idleCpuNs = -1, idleWallNs = -1;
