@@ -85,6 +85,9 @@ int assignFingers(const int* x, int n, const FretCounts& histogram, int capo, bo
     for (int s = 0; s < n; ++s) {
         const int fret = x[s];
         if (fret <= 0) continue;
+        // The banjo's short string at its nut rings open: like a string at the capo, it forms
+        // no run and gets no finger.
+        if (banjoRule && s == 0) continue;
         const bool sameAsBefore = s > 0 && x[s - 1] == fret;
         if (capo > 0 && fret == capo) {
             if (sameAsBefore) ++barres;

@@ -64,6 +64,9 @@ TEST(FingeringSearch, TheBanjosOpenStringsAreItsFirstG) {
     ASSERT_FALSE(chords->empty());
     EXPECT_EQ(fretsOf(chords->front()), (std::vector<int>{5, 0, 0, 0, 0}));
     EXPECT_EQ(chords->front().name, "");
+    // No finger goes on the short string at its nut.
+    for (int finger = 0; finger < FingeringPriority::kSlots; ++finger)
+        EXPECT_FALSE(chords->front().fingering.fingerisUsed(finger)) << finger;
     auto rank = [&](std::vector<int> frets) {
         for (std::size_t i = 0; i < chords->size(); ++i)
             if (fretsOf((*chords)[i]) == frets) return int(i);
