@@ -12,7 +12,8 @@ namespace doveded {
 
 // One analysis window in, one fundamental frequency (or nothing) out. The measure is the
 // normalised square difference function of the window over the band of lags that the bounds
-// allow; the first strong peak (the shortest period) wins, refined between lags.
+// allow; the first strong peak (the shortest period) wins, and its lag between whole samples is
+// then found from the window itself (exactLag).
 //
 // Synchronous and not thread-safe: it reuses its working arrays from one window to the next.
 // PitchDetector runs one on the analysis queue; the command line and tests use it directly.
@@ -50,7 +51,9 @@ class PitchAnalyzer {
     // with the strong peaks that follow it within 1 %; nothing when there is none.
     std::optional<float> checkResults(std::span<const double> r) const;
 
-    // correlate then checkResults; nothing when the window is shorter than bufferSize().
+    // correlate, then the peak search of checkResults with each chosen peak's lag taken from
+    // exactLag (the parabola's where exactLag finds no top); nothing when the window is shorter
+    // than bufferSize() or the frequency found is not strictly between the bounds.
     std::optional<float> analyse(std::span<const std::int16_t> window);
 
     // True when c - c*d < a/b < c + c*d (bounds exclusive), in single precision.
