@@ -1,8 +1,8 @@
 // Cost of the tuner's pitch analysis: one window at 44.1 kHz for a guitar (4096 samples) and a
 // bass (8192), which must stay far below the ~23 ms between captured blocks; the sample
-// store's per-block work; and, side by side on the same inputs, aubio's "yin" and "yinfft":
-// time per analysis and the error in cents over a sweep of pure and harmonic tones from 30 Hz
-// to 1500 Hz.
+// store's per-block work; and, side by side on the same inputs, aubio's "yin", "yinfft" and
+// "mcomb" (its harmonic comb): time per analysis and the error in cents over a sweep of pure and
+// harmonic tones from 30 Hz to 1500 Hz.
 #include <aubio/aubio.h>
 #include <benchmark/benchmark.h>
 
@@ -60,9 +60,14 @@ class AubioDetector {
         aubio_pitch_set_unit(pitch_.get(), "Hz");
         aubio_pitch_set_silence(pitch_.get(), -90.0f);
     }
+    // Samples longer than a window go in window by window and the last answer counts: "mcomb"
+    // reads a window well only after the one before it (its phase vocoder looks back).
     std::optional<float> analyse(std::span<const std::int16_t> samples) {
-        for (std::size_t i = 0; i < in_->length; ++i) in_->data[i] = samples[i] / 32768.0f;
-        aubio_pitch_do(pitch_.get(), in_.get(), out_.get());
+        const std::size_t n = in_->length;
+        for (std::size_t start = 0; start + n <= samples.size(); start += n) {
+            for (std::size_t i = 0; i < n; ++i) in_->data[i] = samples[start + i] / 32768.0f;
+            aubio_pitch_do(pitch_.get(), in_.get(), out_.get());
+        }
         const float f = out_->data[0];
         return f > 0.0f ? std::optional<float>(f) : std::nullopt;
     }
@@ -75,19 +80,20 @@ class AubioDetector {
 
 using Detector = std::function<std::optional<float>(std::span<const std::int16_t>)>;
 
-// Arguments: 0 ours, 1 aubio yin, 2 aubio yinfft; and the window length.
+// Arguments: 0 ours, 1 aubio yin, 2 aubio yinfft, 3 aubio mcomb; and the window length.
 Detector makeDetector(int which, std::size_t window) {
     if (which == 0) {
         auto analyzer =
             std::make_shared<doveded::PitchAnalyzer>(kSampleRate, lowBoundFor(window), kHiBound);
         return [analyzer](std::span<const std::int16_t> s) { return analyzer->analyse(s); };
     }
-    auto aubio = std::make_shared<AubioDetector>(which == 1 ? "yin" : "yinfft", window);
+    const char* method = which == 1 ? "yin" : which == 2 ? "yinfft" : "mcomb";
+    auto aubio = std::make_shared<AubioDetector>(method, window);
     return [aubio](std::span<const std::int16_t> s) { return aubio->analyse(s); };
 }
 
 const char* detectorName(int which) {
-    return which == 0 ? "ours" : which == 1 ? "yin" : "yinfft";
+    return which == 0 ? "ours" : which == 1 ? "yin" : which == 2 ? "yinfft" : "mcomb";
 }
 
 // Time of one analysis of a harmonic low E (82.41 Hz), the same window for every detector.
@@ -101,7 +107,7 @@ void BM_AnalyseWindow(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AnalyseWindow)
-    ->ArgsProduct({{0, 1, 2}, {4096, 8192}})
+    ->ArgsProduct({{0, 1, 2, 3}, {4096, 8192}})
     ->ArgNames({"detector", "window"})
     ->Unit(benchmark::kMicrosecond);
 
@@ -123,7 +129,8 @@ void BM_AccuracySweep(benchmark::State& state) {
         good = wrong = 0;
         for (double hz = lowest; hz <= 1500.0; hz *= std::exp2(1.0 / 24.0)) {
             const double f = hz * std::exp2(0.13 / 12.0);  // off the grid
-            const auto samples = tone(f, window, harmonics);
+            // Two windows of the tone: ours reads the newest window, aubio both in turn.
+            const auto samples = tone(f, 2 * window, harmonics);
             const std::optional<float> reading = detect(samples);
             const double error = reading ? 1200.0 * std::log2(*reading / f) : 1e9;
             if (std::abs(error) <= 50.0) {
@@ -142,7 +149,7 @@ void BM_AccuracySweep(benchmark::State& state) {
     state.counters["tones"] = good + wrong;
 }
 BENCHMARK(BM_AccuracySweep)
-    ->ArgsProduct({{0, 1, 2}, {4096, 8192}, {1, 20}})
+    ->ArgsProduct({{0, 1, 2, 3}, {4096, 8192}, {1, 20}})
     ->ArgNames({"detector", "window", "harmonics"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -598,10 +598,13 @@ void FretboardView::showChordTone(const ChordTone& tones) {
             const int note = openNoteForString(s) + fret;
             std::string title = def ? def->realNoteNameForNote(note, root, 0, flat) : "X";
             if (title == "X") title = noteName(s, fret);
+            // A minus-marked tone takes the alternate look in the first mode only, as on a
+            // scale layout.
+            const bool alternate = v < 0 && hub_.currentMode() == 0;
             if (pitchClass(note) == root)
                 mark(s, fret, title, ButtonLook::Root, LedAction::RootNote);
             else
-                mark(s, fret, title, v < 0 ? ButtonLook::Alternate : ButtonLook::Selected,
+                mark(s, fret, title, alternate ? ButtonLook::Alternate : ButtonLook::Selected,
                      LedAction::On);
             shown.push_back(fret);
         }

@@ -85,6 +85,9 @@ int assignFingers(const int* x, int n, const FretCounts& histogram, int capo, bo
     for (int s = 0; s < n; ++s) {
         const int fret = x[s];
         if (fret <= 0) continue;
+        // The banjo's short string at its nut rings open: like a string at the capo, it forms
+        // no run and gets no finger.
+        if (banjoRule && s == 0) continue;
         const bool sameAsBefore = s > 0 && x[s - 1] == fret;
         if (capo > 0 && fret == capo) {
             if (sameAsBefore) ++barres;
@@ -358,6 +361,11 @@ std::vector<Chord> Search::run() {
                     (i == 0 && in_.banjo && capo_ < 5 && p0 < 5) ? 5 : capo_;  // E
                 for (int f = p0; f <= highestFret_ - span_; f += 12) {
                     if (f < lowestFret) continue;
+                    // A bass that rings open lets the other strings reach further: at the
+                    // lowest usable fret, and on a banjo's short string at its own nut (fret 5
+                    // below a capo at 5), where it sounds the note the instrument is tuned to.
+                    const bool openBass =
+                        f == lowestFret || (i == 0 && in_.banjo && capo_ < 5 && f == 5);
                     ++pass_;
                     if (!completable) continue;
                     bass_ = i;
@@ -379,8 +387,7 @@ std::vector<Chord> Search::run() {
                             if (d < -6) d += 12;
                             if (d > 6) d -= 12;
                             const int ad = std::abs(d);
-                            if (!((ad < span_ || (f == lowestFret && ad < 6)) &&
-                                  f + d >= lowestFret))
+                            if (!((ad < span_ || (openBass && ad < 6)) && f + d >= lowestFret))
                                 continue;
                             const int fret = f + d;
                             if (cand[0] == kMuted) {
@@ -532,7 +539,10 @@ void Search::emit(int shortenedAt, std::uint64_t combination, int lo) {
     }
     Found f{};
     const int score = scoreFrets(x.data(), n_, capo_, in_.banjo, f.fingering, false);
-    f.priority = base_ + lo + score;
+    // The position added to the score is the lowest fretted fret. On a banjo a fingering with
+    // none (every string open, the short string at most at its nut) is in the open position.
+    const int position = (in_.banjo && lo == 99) ? capo_ : lo;
+    f.priority = base_ + position + score;
     if (f.priority > 999) return;
     f.pass = pass_;
     f.combination = combination;

@@ -12,7 +12,8 @@ namespace doveded {
 
 // One analysis window in, one fundamental frequency (or nothing) out. The measure is the
 // normalised square difference function of the window over the band of lags that the bounds
-// allow; the first strong peak (the shortest period) wins, refined between lags.
+// allow; the first strong peak (the shortest period) wins, and its lag between whole samples is
+// then found from the window itself (exactLag).
 //
 // Synchronous and not thread-safe: it reuses its working arrays from one window to the next.
 // PitchDetector runs one on the analysis queue; the command line and tests use it directly.
@@ -45,12 +46,14 @@ class PitchAnalyzer {
     std::span<const double> correlate(std::span<const std::int16_t> window);
 
     // The peak search over the first W / 2 entries of a correlation: the refined frequency of
-    // the first peak that lies strictly between the bounds, is above 0.5 and reaches 0.8 of
-    // the highest such peak, merged with the strong peaks that follow it within 1 %; nothing
-    // when there is none.
+    // the first peak that lies strictly between the bounds, is above 0.5, comes after the
+    // correlation has fallen to 0.5 or below, and reaches 0.8 of the highest such peak, merged
+    // with the strong peaks that follow it within 1 %; nothing when there is none.
     std::optional<float> checkResults(std::span<const double> r) const;
 
-    // correlate then checkResults; nothing when the window is shorter than bufferSize().
+    // correlate, then the peak search of checkResults with each chosen peak's lag taken from
+    // exactLag (the parabola's where exactLag finds no top); nothing when the window is shorter
+    // than bufferSize() or the frequency found is not strictly between the bounds.
     std::optional<float> analyse(std::span<const std::int16_t> window);
 
     // True when c - c*d < a/b < c + c*d (bounds exclusive), in single precision.
@@ -58,6 +61,12 @@ class PitchAnalyzer {
 
     // The lag of the peak at integer lag tau with neighbours p, a, q, between lags.
     static double refinedLag(int tau, double p, double a, double q);
+
+    // The period of the window near `lag` (within a sample of it) to a small fraction of a
+    // sample: the lag between whole samples at which the window best repeats, the window's
+    // copy shifted by it through band-limited interpolation (valid until the next correlate).
+    // Nothing when the window gives no clear top there.
+    std::optional<double> exactLag(double lag);
 
   private:
     float sampleRate_;
@@ -76,8 +85,24 @@ class PitchAnalyzer {
     struct Peak {
         double value;
         float frequency;
+        double lag;
     };
     mutable std::vector<Peak> peaks_;  // the peak search's scratch
+    // The peaks the search settles on: the first strong one and those merged with it, their
+    // lags refined between whole lags. Entries of r below firstMeasured were not measured;
+    // fellBefore says whether the measure fell to the peak threshold there.
+    std::vector<double> chosenLags(std::span<const double> r, int firstMeasured,
+                                   bool fellBefore) const;
+    bool fellBeforeBand_ = false;
+
+    // exactLag's working state: the window smoothed against the top of the band, the inner
+    // products around the lag and the interpolation taps.
+    std::vector<double> smooth_;
+    std::vector<double> cross_;  // Σ z[j]·z[j+t+k], k = -K … K
+    std::vector<double> gram_;   // Σ z[j+t+k]·z[j+t+k'], (2K + 1)² entries
+    std::vector<double> taps_;
+    double repeatMeasure(double fraction);
+    double ownEnergy_ = 0.0;
     std::optional<AutocorrelationFft> fft_;
 };
 

@@ -148,6 +148,38 @@ TEST(FretboardMarks, AScaleLayoutsOriginSpansItsFrets) {
     }
 }
 
+// A note of a minus-marked element takes the alternate look while the first mode is chosen and
+// the plain selected look in any other mode, both in a scale layout and in chord tones.
+TEST(FretboardMarks, AMinusMarkedNoteLooksAlternateOnlyInTheFirstMode) {
+    FretboardRig rig;
+    // C, E and a minus-marked G.
+    auto definition = std::make_shared<const ChordDefinition>(
+        std::vector<std::string>{"1", "3", "-5"}, "Minus Fifth");
+    const std::vector<int> open{40, 45, 50, 55, 59, 64};
+    const ChordTone tones(0, definition, open);
+    ScaleLayout layout;
+    layout.keyNote = 0;
+    layout.rootNotes = 1;
+    layout.strings = {{}, {10003}, {2}, {-5}, {}, {}};  // C, E, minus-marked C on the G string
+    struct Case {
+        int mode;
+        ButtonLook minus;
+    };
+    for (const Case& c : {Case{0, ButtonLook::Alternate}, Case{1, ButtonLook::Selected},
+                          Case{3, ButtonLook::Selected}}) {
+        SCOPED_TRACE(c.mode);
+        rig.frame.hub.setCurrentMode(static_cast<std::int8_t>(c.mode));
+        rig.view.showChordTone(tones);
+        EXPECT_EQ(rig.view.button(0, 3).look, c.minus);  // G, the minus-marked fifth
+        EXPECT_EQ(rig.view.button(2, 2).look, ButtonLook::Selected);  // E
+        EXPECT_EQ(rig.view.button(1, 3).look, ButtonLook::Root);      // C
+        rig.view.showScalePositions(layout);
+        EXPECT_EQ(rig.view.button(3, 5).look, c.minus);
+        EXPECT_EQ(rig.view.button(2, 2).look, ButtonLook::Selected);
+        EXPECT_EQ(rig.view.button(1, 3).look, ButtonLook::Root);
+    }
+}
+
 TEST(FretboardModes, BlankModesShowNoTitleAndTheGeneralModeNamesEveryPosition) {
     FretboardRig rig;
     rig.view.setClearFretboardMode(3);

@@ -54,6 +54,32 @@ TEST(FingeringSearch, MatchesThePlainSearchEverywhere) {
     }
 }
 
+// The five-string banjo is tuned to G major: every string open, the short string ringing at
+// its nut (fret 5), is G's first fingering. Strings open but for the short string, and the
+// open triad on the three highest strings, come early too.
+TEST(FingeringSearch, TheBanjosOpenStringsAreItsFirstG) {
+    testing::InstrumentWorld w;
+    auto& banjo = w.model("Banjo");
+    const auto chords = banjo.chordsForNote(7, "Major", 0, 5);
+    ASSERT_FALSE(chords->empty());
+    EXPECT_EQ(fretsOf(chords->front()), (std::vector<int>{5, 0, 0, 0, 0}));
+    EXPECT_EQ(chords->front().name, "");
+    // No finger goes on the short string at its nut.
+    for (int finger = 0; finger < FingeringPriority::kSlots; ++finger)
+        EXPECT_FALSE(chords->front().fingering.fingerisUsed(finger)) << finger;
+    auto rank = [&](std::vector<int> frets) {
+        for (std::size_t i = 0; i < chords->size(); ++i)
+            if (fretsOf((*chords)[i]) == frets) return int(i);
+        return -1;
+    };
+    const int openD = rank({-99, 0, 0, 0, 0});
+    EXPECT_GE(openD, 1);
+    EXPECT_LT(openD, 6);
+    EXPECT_EQ((*chords)[std::size_t(openD)].name, "/D");
+    EXPECT_GE(rank({-99, -99, 0, 0, 0}), 1);
+    EXPECT_LT(rank({-99, -99, 0, 0, 0}), 10);
+}
+
 // No fingering of any chord on any instrument leaves a muted string between played ones.
 TEST(FingeringSearch, NeverSkipsAStringInsideTheChord) {
     testing::InstrumentWorld w;

@@ -53,7 +53,10 @@ inline std::vector<ReferenceResult> referenceSearch(const FingeringSearchInput& 
                                 ((V[k % count] + r + 11) % 12 - (f + in.openNotes[j]) % 12) % 12;
                             if (d < -6) d += 12;
                             if (d > 6) d -= 12;
-                            if ((std::abs(d) < S || (f == E && std::abs(d) < 6)) && f + d >= E) {
+                            // A bass ringing open: at E, or the banjo's short string at
+                            // its nut.
+                            const bool open = f == E || (i == 0 && in.banjo && c < 5 && f == 5);
+                            if ((std::abs(d) < S || (open && std::abs(d) < 6)) && f + d >= E) {
                                 auto& s = sets[j];
                                 if (s.size() == 1 && s[0] == -99) s.clear();
                                 if (std::find(s.begin(), s.end(), f + d) == s.end())
@@ -112,7 +115,8 @@ inline std::vector<ReferenceResult> referenceSearch(const FingeringSearchInput& 
                             if (H - L >= S) continue;
                             FingeringPriority fp;
                             const int score = chordPriority(X, c, in.banjo, fp);
-                            const int priority = base + L + score;
+                            // On a banjo, nothing fretted is the open position.
+                            const int priority = base + ((in.banjo && L == 99) ? c : L) + score;
                             if (priority > 999) continue;
                             out.push_back({X, priority, slash});
                         }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "instrument_fixture.h"
+#include "reference_layout.h"
 #include "theory/notes.h"
 
 namespace doveded {
@@ -90,6 +91,62 @@ TEST(ScaleLayouts, EveryLayoutOnEveryInstrumentIsSound) {
                     }
         }
     }
+}
+
+// The layout keeps its state in fixed tables and sets; the plain transcription walks the same
+// rules with vectors. Both must give the same boxes, in the same order, note for note, for every
+// scale type, key and mode, on instruments of four to eight strings (the banjo among them),
+// with the lowest fret at the nut and raised by a capo, and on a retuned guitar.
+TEST(ScaleLayouts, MatchesThePlainWalkEverywhere) {
+    testing::InstrumentWorld w;
+    std::vector<std::string> scales = w.theory.scaleTypeNamesBasic();
+    for (const auto& name : w.theory.scaleTypeNamesAdvanced())
+        if (std::find(scales.begin(), scales.end(), name) == scales.end()) scales.push_back(name);
+    ASSERT_GT(scales.size(), 20u);
+    auto& retuned = w.model("Acoustic Guitar");
+    ASSERT_TRUE(retuned.setStringNoteModifierForString(0, -2));  // drop D
+    ASSERT_TRUE(retuned.setStringNoteModifierForString(4, -1));
+    std::size_t compared = 0;
+    for (const std::string inst : {"Electric Guitar", "Acoustic Guitar", "Ukulele", "Banjo",
+                                   "Bass Guitar", "7-String Guitar", "Mandolin"}) {
+        auto& m = w.model(inst);
+        const int n = m.numberOfStrings();
+        std::vector<int> open;
+        for (int s = 0; s < n; ++s) open.push_back(m.actualStringReferenceNote(s));
+        for (const auto& scale : scales) {
+            const auto intervals = w.context.scaleIntervals(scale);
+            ASSERT_TRUE(intervals) << scale;
+            for (int mode = 0; mode < int(intervals->size()); ++mode)
+                for (int key = 0; key < 12; ++key)
+                    for (int lowest : {0, 3, 7, 12}) {
+                        const auto mine = m.scalesForScaleTypeWithMode(mode, key, scale, lowest, n);
+                        const auto plain =
+                            testing::referenceLayout(*intervals, mode, key, lowest, n,
+                                                     m.supportedFrets(), m.isABanjo5String(), open);
+                        SCOPED_TRACE(inst + " " + scale + " mode " + std::to_string(mode) +
+                                     " key " + std::to_string(key) + " lowest fret " +
+                                     std::to_string(lowest));
+                        ASSERT_EQ(mine.size(), plain.size());
+                        for (std::size_t i = 0; i < mine.size(); ++i) {
+                            SCOPED_TRACE("entry " + std::to_string(i));
+                            ASSERT_EQ(mine[i].isUnion, plain[i].isUnion);
+                            ASSERT_EQ(mine[i].rootNotes, plain[i].rootNotes);
+                            ASSERT_EQ(mine[i].keyNote, key);
+                            ASSERT_EQ(mine[i].modeNoteOffet,
+                                      std::abs((*intervals)[std::size_t(mode)]));
+                            ASSERT_EQ(mine[i].strings.size(), plain[i].strings.size());
+                            for (std::size_t s = 0; s < mine[i].strings.size(); ++s) {
+                                const auto& set = mine[i].strings[s];
+                                ASSERT_EQ(std::vector<int>(set.begin(), set.end()),
+                                          plain[i].strings[s])
+                                    << "string " << s;
+                            }
+                        }
+                        compared += mine.size();
+                    }
+        }
+    }
+    EXPECT_GT(compared, 100000u);
 }
 
 TEST(ScaleLayouts, NothingForUnknownScalesOrModes) {

@@ -13,7 +13,10 @@
 #include "platform/clock.h"
 #include "platform/main_queue.h"
 #include "platform/work_queue.h"
+#include "theory/frequency_tools.h"
 #include "tuner/pitch_analyzer.h"
+#include "tuner/tuner_catalogue.h"
+#include "tuner/tuner_instrument.h"
 #include "tuner_test_signals.h"
 
 namespace doveded {
@@ -170,6 +173,69 @@ TEST(PitchAnalyzerTest, PluckedNotesReadTheirFundamental) {
     }
 }
 
+// Tones with twenty harmonics, a quarter tone apart and off the grid, from the low bound of a
+// guitar's window (and of a bass's, which reaches E1) to 1500 Hz, at two sets of phases: every
+// one read within a tenth of a cent. A peak placed from three whole lags alone is off by up to
+// three cents on such tones, the more the richer the tone.
+TEST(PitchAnalyzerTest, HarmonicTonesReadWithinATenthOfACent) {
+    for (float lo : {kGuitarLow, kBassLow}) {
+        PitchAnalyzer analyzer(kSr, lo, kHigh);
+        const auto w = static_cast<std::size_t>(analyzer.bufferSize());
+        for (double hz = lo == kBassLow ? 30.0 : 45.0; hz <= 1500.0; hz *= std::exp2(1.0 / 24.0)) {
+            const double f = hz * std::exp2(0.13 / 12.0);
+            for (double phase : {0.3, 1.9}) {
+                const std::optional<float> reading =
+                    analyzer.analyse(testing::harmonicTone(f, 15000, w, 20, phase));
+                ASSERT_TRUE(reading.has_value()) << f << " Hz, window " << w;
+                EXPECT_NEAR(cents(*reading, f), 0.0, 0.1)
+                    << f << " Hz, window " << w << ", phase " << phase << ": read " << *reading;
+            }
+        }
+    }
+}
+
+// Every open string of every instrument, rendered as a plucked string and analysed as the tuner
+// does (its window from the instrument's lowest string). From the first moment of the note every
+// reading names the right note (the pick's noise once passed for a note near the top of the
+// range on the lowest strings); once the attack has passed, a quarter and half a second in, each
+// is within a tenth of a cent.
+TEST(PitchAnalyzerTest, PluckedOpenStringsOfEveryInstrumentReadExactly) {
+    testing::TunerCatalogue world;
+    int strings = 0;
+    for (const auto& name : world.catalogue.instrumentNames()) {
+        const auto tuner = tunerInstrumentFor(world.catalogue, name);
+        ASSERT_TRUE(tuner.has_value()) << name;
+        if (tuner->openStringNotes.empty()) continue;
+        // The tuner's low bound: a power-of-two period above that of two semitones below the
+        // lowest string.
+        const double lowest = FrequencyTools::frequencyForMidiNote(tuner->baseNote() - 2, 440.0);
+        const float period = std::floor(kSr / static_cast<float>(lowest));
+        const double exponent = std::round(std::log2(static_cast<double>(period)) + 0.5);
+        PitchAnalyzer analyzer(kSr, static_cast<float>(kSr / std::pow(2.0, exponent)), kHigh);
+        const auto w = static_cast<std::size_t>(analyzer.bufferSize());
+        for (int note : tuner->openStringNotes) {
+            const double hz = FrequencyTools::frequencyForMidiNote(note, 440.0);
+            const auto pluck = testing::karplusStrong(hz, 20000, 22050 + w);
+            for (std::size_t start = 0; start <= 22050; start += w / 2) {
+                const std::span<const std::int16_t> window(pluck.data() + start, w);
+                const std::optional<float> f = analyzer.analyse(window);
+                ASSERT_TRUE(f.has_value()) << name << " note " << note << " at sample " << start;
+                EXPECT_NEAR(cents(*f, hz), 0.0, 50.0)
+                    << name << " note " << note << " at sample " << start << ": read " << *f;
+            }
+            for (std::size_t start : {std::size_t{11025}, std::size_t{22050}}) {
+                const std::optional<float> f =
+                    analyzer.analyse(std::span<const std::int16_t>(pluck.data() + start, w));
+                ASSERT_TRUE(f.has_value()) << name << " note " << note;
+                EXPECT_NEAR(cents(*f, hz), 0.0, 0.1)
+                    << name << " note " << note << " at sample " << start << ": read " << *f;
+            }
+            ++strings;
+        }
+    }
+    EXPECT_GT(strings, 100);
+}
+
 // A tone whose third and fourth harmonics are far louder than its fundamental, as a sampled
 // electric guitar's G and B strings are: its correlation tops 0.5 at about a quarter of the
 // period, well below the period's own peak, and that early peak must not be taken for it.
@@ -231,12 +297,18 @@ TEST(PitchAnalyzerTest, PeakSearchTakesTheFirstStrongPeakAndMergesCloseOnes) {
         }
         return r;
     };
+    // A low note's measure falling slowly from lag 0 with a ripple at lag 10 (4410 Hz), then
+    // its period at lag 200.
+    std::vector<double> slope = correlation({{200, 0.99}});
+    for (std::size_t lag = 1; lag < 60; ++lag) slope[lag] = 0.99 - 0.01 * static_cast<double>(lag);
+    slope[10] = 0.95;
     struct Case {
         std::string name;
         std::vector<double> r;
         std::optional<float> expected;
     };
     const std::vector<Case> cases = {
+        {"a ripple before the measure has fallen to 0.5 is no peak", slope, 220.5f},
         {"one peak", correlation({{100, 0.9}}), 441.0f},
         {"the first strong peak beats a higher later one", correlation({{100, 0.8}, {200, 0.99}}),
          441.0f},

@@ -88,6 +88,24 @@ inline std::vector<std::int16_t> sawtooth(double hz, double amplitude, std::size
     return out;
 }
 
+// A steady tone of the given number of harmonics (fewer when they would pass half the sample
+// rate), harmonic h at 1/h of the fundamental and starting at phase h·phase, peaking at the
+// given amplitude.
+inline std::vector<std::int16_t> harmonicTone(double hz, double amplitude, std::size_t count,
+                                              int harmonics, double phase = 0.3) {
+    std::vector<double> acc(count, 0.0);
+    for (int h = 1; h <= harmonics && h * hz < kSampleRate / 2; ++h) {
+        const double w = 2.0 * std::numbers::pi * h * hz / kSampleRate;
+        for (std::size_t i = 0; i < count; ++i)
+            acc[i] += std::sin(w * static_cast<double>(i) + phase * h) / h;
+    }
+    double peak = 1e-9;
+    for (double v : acc) peak = std::max(peak, std::abs(v));
+    std::vector<std::int16_t> out(count);
+    for (std::size_t i = 0; i < count; ++i) out[i] = toSample(acc[i] / peak * amplitude);
+    return out;
+}
+
 // A plucked string by the Karplus-Strong method: the plucked shape circulating in a delay line
 // of one period, averaged on each pass (which damps the high harmonics first, as a string
 // does). The fractional part of the period goes through a first-order all-pass, so the pitch

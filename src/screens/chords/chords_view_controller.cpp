@@ -378,9 +378,14 @@ void ChordsViewController::setupChordDetection() {
 }
 
 const ChordRecogniser& ChordsViewController::recogniser() {
-    if (!recogniser_)
+    // The chord types it tests are those the current instrument has strings enough for, so a
+    // change of string count builds it again.
+    const int strings = hub().numberOfStrings();
+    if (!recogniser_ || recogniserStrings_ != strings) {
         recogniser_ =
             std::make_unique<ChordRecogniser>(ChordRecogniser::fromResources(hub().theory()));
+        recogniserStrings_ = strings;
+    }
     return *recogniser_;
 }
 

@@ -221,6 +221,40 @@ TEST_F(ChordsScreenTest, TheDetectiveNamesTappedNotesAndMovesTheWheelsWhenSwitch
     EXPECT_TRUE(state.notesButtonEnabled);
 }
 
+// The detective tests the chord types the instrument has strings enough for: on a screen opened
+// on a four-string ukulele, it still names a five-note chord once the screen is on a guitar.
+TEST(ChordsDetectiveTest, NamesAFiveNoteChordOnAGuitarAfterAUkulele) {
+    FretboardRig rig("Ukulele");
+    rig.frame.hub.setCurrentKey("C");
+    rig.frame.hub.setChordType("Major");
+    ChordsViewController screen{rig.deps()};
+    screen.viewDidLoad();
+    screen.viewWillAppear();
+    screen.viewDidAppear();
+    rig.frame.platform.advance(1.0);
+    ASSERT_EQ(rig.view.numberOfStrings(), 4);
+    screen.toggleNoteDetectionMode();
+    ASSERT_TRUE(screen.chordDetectorOn());
+    rig.view.fretboardButton(0, 0);  // G
+    rig.view.fretboardButton(1, 0);  // C
+    rig.view.fretboardButton(2, 0);  // E
+    EXPECT_EQ(screen.detectedChordKey(), "C");
+    EXPECT_EQ(screen.detectedChordType(), "Major");
+
+    screen.instrumentSelected("Electric Guitar", 1);
+    rig.frame.platform.advance(1.0);
+    ASSERT_EQ(rig.view.numberOfStrings(), 6);
+    if (!screen.chordDetectorOn()) screen.toggleNoteDetectionMode();
+    // x 3 2 3 2 5: C, E, B♭, D♭ and A.
+    rig.view.fretboardButton(1, 3);
+    rig.view.fretboardButton(2, 2);
+    rig.view.fretboardButton(3, 3);
+    rig.view.fretboardButton(4, 2);
+    rig.view.fretboardButton(5, 5);
+    EXPECT_EQ(screen.detectedChordKey(), "C");
+    EXPECT_THAT(screen.chordsState().detectorText, ::testing::HasSubstr("C 13 Flat 9"));
+}
+
 TEST_F(ChordsScreenTest, TheKeyboardDetectiveNamesHeldKeys) {
     screen.toggleNoteDetectionMode();
     // E4, G4 and C5: named by pitch class, so C is the root whatever its octave.
