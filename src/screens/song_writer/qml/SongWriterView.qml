@@ -123,12 +123,13 @@ Rectangle {
                             elide: Text.ElideRight
                         }
                         ChordDiagram {
-                            visible: kind === "chord" && diagram !== undefined
+                            readonly property bool shown: model.kind === "chord" && model.diagram !== undefined
+                            visible: shown
                             anchors { top: tileTitle.bottom; left: parent.left; right: parent.right; bottom: parent.bottom; margins: 6 }
-                            diagram: kind === "chord" && diagram !== undefined ? diagram : ({})
+                            diagram: shown ? model.diagram : ({})
                         }
                         TabDiagram {
-                            visible: kind === "note"
+                            visible: model.kind === "note"
                             anchors { top: tileTitle.bottom; left: parent.left; right: parent.right; bottom: parent.bottom; margins: 6 }
                             string: model.string
                             fret: model.fret
@@ -465,20 +466,27 @@ Rectangle {
         }
     }
 
+    Connections {
+        target: root.model
+        function onScreenChanged() {
+            const shown = root.model.songListShown
+            if (shown && !songList.opened) songList.open()
+            else if (!shown && songList.opened) songList.close()
+        }
+    }
+
     // The song list: numbered rows, each with its bin; a song that cannot be read is marked.
     Popup {
         id: songList
         objectName: "songListPopover"
         modal: true
-        visible: root.model ? root.model.songListShown : false
         anchors.centerIn: parent
         width: Math.min(root.width - 80, 720)
         height: Math.min(root.height - 80, 520)
         onClosed: if (root.model && root.model.songListShown) root.model.closeSongList()
         background: Rectangle { radius: Theme.radius; color: Theme.panel; border.color: Theme.border }
         focus: true
-        Keys.onDownPressed: root.model.moveSongSelection(1)
-        Keys.onUpPressed: root.model.moveSongSelection(-1)
+        onOpened: songRows.forceActiveFocus()
 
         ColumnLayout {
             anchors.fill: parent
@@ -497,6 +505,9 @@ Rectangle {
                 clip: true
                 model: root.model ? root.model.songs : null
                 currentIndex: root.model ? root.model.songListSelection : -1
+                focus: true
+                Keys.onDownPressed: root.model.moveSongSelection(1)
+                Keys.onUpPressed: root.model.moveSongSelection(-1)
                 delegate: Rectangle {
                     objectName: "songRow_" + index
                     width: songRows.width
@@ -524,14 +535,16 @@ Rectangle {
                         anchors { left: parent.left; right: bin.left; top: parent.top; bottom: parent.bottom }
                         onClicked: root.model.selectSong(index)
                     }
-                    Text {
+                    GlowButton {
                         id: bin
                         objectName: "songDelete_" + index
-                        anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 10 }
-                        text: "\U0001F5D1"
-                        color: Theme.red
-                        font.pixelSize: 16
-                        MouseArea { anchors.fill: parent; anchors.margins: -6; onClicked: root.model.deleteSong(index) }
+                        anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 6 }
+                        implicitWidth: 72
+                        implicitHeight: 26
+                        fontSize: 12
+                        text: qsTr("Delete")
+                        glow: "red"
+                        onClicked: root.model.deleteSong(index)
                     }
                 }
             }
