@@ -223,6 +223,9 @@ bool SongWriterScreen::saveFlashing() const {
 bool SongWriterScreen::showSongDetail() const {
     return live() && live()->showSongDetail();
 }
+bool SongWriterScreen::showScales() const {
+    return live() && live()->showScales();
+}
 bool SongWriterScreen::songListShown() const {
     return live() && live()->songListShown();
 }
@@ -302,6 +305,9 @@ void SongWriterScreen::rename(const QString& name) {
 }
 void SongWriterScreen::toggleSongDetail() {
     if (live()) live()->toggleSongDetailView();
+}
+void SongWriterScreen::toggleShowScales() {
+    if (live()) live()->setShowScales(!live()->showScales());
 }
 void SongWriterScreen::tapTile(int index) {
     if (live()) live()->tileTapped(index);

@@ -73,6 +73,7 @@ class SongWriterScreen : public QObject {
     Q_PROPERTY(bool seventhsOn READ seventhsOn NOTIFY screenChanged)
     Q_PROPERTY(bool saveFlashing READ saveFlashing NOTIFY screenChanged)
     Q_PROPERTY(bool showSongDetail READ showSongDetail NOTIFY screenChanged)
+    Q_PROPERTY(bool showScales READ showScales NOTIFY screenChanged)
     Q_PROPERTY(bool songListShown READ songListShown NOTIFY screenChanged)
     Q_PROPERTY(int songListSelection READ songListSelection NOTIFY screenChanged)
     Q_PROPERTY(int highlightedTile READ highlightedTile NOTIFY screenChanged)
@@ -116,6 +117,7 @@ class SongWriterScreen : public QObject {
     bool seventhsOn() const;
     bool saveFlashing() const;
     bool showSongDetail() const;
+    bool showScales() const;
     bool songListShown() const;
     int songListSelection() const;
     int highlightedTile() const;
@@ -140,6 +142,8 @@ class SongWriterScreen : public QObject {
     Q_INVOKABLE void save();
     Q_INVOKABLE void rename(const QString& name);
     Q_INVOKABLE void toggleSongDetail();
+    // While playing, the key's scale on the fretboard instead of each chord's fingering.
+    Q_INVOKABLE void toggleShowScales();
     Q_INVOKABLE void tapTile(int index);
     Q_INVOKABLE void openSongList();
     Q_INVOKABLE void closeSongList();

@@ -557,17 +557,24 @@ bool SongWriterViewController::writeSong(StoredSong& record) {
 
 void SongWriterViewController::saveSong() {
     if (recording_) stopRecording();
+    // The store as it is now: the command line or another run may have changed it.
+    readSongData();
+    // A song whose record has gone meanwhile (deleted by another program, the command line)
+    // is stored anew under its name.
+    const bool vanished = !currentSongName_.empty() && !songIndexByName(currentSongName_);
+    if (vanished) currentSongName_.clear();
     if (currentSong_.count() == 0 ||
-        (lastSongWritten_ && currentSong_.isEqual(*lastSongWritten_) &&
-         currentSong_.notes == lastSongWritten_->notes && !currentSongName_.empty())) {
+        (!vanished && !currentSongName_.empty() && lastSongWritten_ &&
+         currentSong_.isEqual(*lastSongWritten_) && currentSong_.notes == lastSongWritten_->notes)) {
         flashSave();
         return;
     }
-    if (!songsRead_) readSongData();
     if (currentSongName_.empty()) {
-        currentSong_.songName = uniqueSongName(
-            newSongName(hub().currentKey(), hub().chordType(), dateDescription(wallClock_()),
-                        currentSong_.count(), currentSong_.instrument));
+        currentSong_.songName =
+            uniqueSongName(vanished ? currentSong_.songName
+                                    : newSongName(hub().currentKey(), hub().chordType(),
+                                                  dateDescription(wallClock_()),
+                                                  currentSong_.count(), currentSong_.instrument));
         StoredSong record;
         defineManagedSong(record);
         if (!writeSong(record)) {
@@ -576,7 +583,8 @@ void SongWriterViewController::saveSong() {
             return;
         }
         allSongList_.push_back(std::move(record));
-    } else if (auto i = songIndexByName(currentSongName_)) {
+    } else {
+        const auto i = songIndexByName(currentSongName_);
         StoredSong& record = allSongList_[*i];
         StoredSong updated = record;
         defineManagedSong(updated);

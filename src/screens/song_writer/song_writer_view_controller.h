@@ -163,6 +163,7 @@ class SongWriterViewController : public MainViewController {
     double highlightPosition(int index);
     void toggleSongDetailView();
     void setShowScales(bool on) { showScales_ = on; changed(); }
+    bool showScales() const { return showScales_; }
 
     // --- export
     // Writes a standard MIDI file of the current song; an error text on failure.

@@ -308,6 +308,48 @@ TEST(SongFitting, ChoosesTheLowestFretThenTheLowerStringAndMovesByOctaves) {
     }
 }
 
+TEST_F(SongWriterTest, TheStripFollowsPlaybackAndATappedTileSoundsAtOnce) {
+    std::vector<Value> notes;
+    std::vector<double> times;
+    for (int i = 0; i < 8; ++i) {
+        notes.emplace_back(i % 2 ? "G" : "C");
+        times.push_back(i * 0.5);
+    }
+    load(song(notes, times));
+    EXPECT_TRUE(screen.showSongDetail());
+    ASSERT_EQ(screen.songTiles().size(), 8u);
+    EXPECT_EQ(screen.songTiles()[0].frets.size(), 6u);  // the fingering on the guitar
+    screen.playBackButtonPushed();
+    advance(1.1);  // entries 0, 1 and 2: still near the start
+    EXPECT_EQ(screen.highlightedTile(), 2);
+    EXPECT_EQ(screen.stripScroll(), 0);
+    advance(1.5);  // entry 5, at 600 points: scrolled to 400
+    EXPECT_EQ(screen.highlightedTile(), 5);
+    EXPECT_EQ(screen.stripScroll(), 5 * SongWriterViewController::kTileWidth - 200);
+    screen.stopButtonPushed();
+    EXPECT_EQ(screen.highlightedTile(), -1);
+    advance(2.1);  // the strip back at its start a moment after stopping
+    EXPECT_EQ(screen.stripScroll(), 0);
+    const double tapped = now();
+    screen.tileTapped(3);
+    advance(0.3);
+    EXPECT_EQ(onsets(tapped).size(), 1u);
+    EXPECT_EQ(screen.nowPlaying(), "G");
+    EXPECT_EQ(screen.highlightedTile(), 3);
+    EXPECT_FALSE(screen.playing());
+}
+
+TEST_F(SongWriterTest, ASongWhoseRecordWentIsStoredAgainUnderItsName) {
+    load(song({Value("C"), Value("G")}, {0, 1}));
+    auto& store = rig.frame.hub.managedObjectContext();
+    ASSERT_TRUE(store.deleteSong(*store.fetchSongs().at(0).id));
+    screen.saveSong();  // unchanged, but its record is gone
+    EXPECT_FALSE(screen.saveFlashing());
+    const auto songs = store.fetchSongs();
+    ASSERT_EQ(songs.size(), 1u);
+    EXPECT_EQ(songs[0].songName, "Test");
+}
+
 TEST_F(SongWriterTest, ModesWrapAtBothEnds) {
     EXPECT_EQ(screen.lastNoteOfScaleIndex(), 7);
     screen.showModesButtonPushed();

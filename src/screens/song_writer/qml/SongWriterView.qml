@@ -425,6 +425,16 @@ Rectangle {
                         onClicked: root.model.toggleSongDetail()
                     }
                     GlowButton {
+                        objectName: "showScalesButton"
+                        Layout.fillWidth: true
+                        implicitWidth: 50
+                        text: qsTr("Scale")
+                        fontSize: 13
+                        highlighted: root.model ? root.model.showScales : false
+                        enabled: root.ready
+                        onClicked: root.model.toggleShowScales()
+                    }
+                    GlowButton {
                         objectName: "exportMidiButton"
                         Layout.fillWidth: true
                         implicitWidth: 50
