@@ -66,7 +66,8 @@ int songExport(Context& ctx, const std::vector<std::string>& raw) {
         if (!catalogue.contains(*instrument))
             throw Failure("unknown instrument \"" + *instrument + "\"");
         // On another instrument its single notes move to the strings that play them there.
-        if (auto* model = ctx.hub.getInstrumentModel(*instrument); model && *instrument != "Piano") {
+        if (auto* model = ctx.hub.getInstrumentModel(*instrument);
+            model && *instrument != "Piano") {
             std::vector<int> open;
             for (int s = 0; s < model->numberOfStrings(); ++s)
                 open.push_back(model->actualStringReferenceNote(s));
@@ -78,8 +79,8 @@ int songExport(Context& ctx, const std::vector<std::string>& raw) {
     }
 
     int pages = 0;
-    const auto error = midi ? writeSongMidi(ctx.hub, song, out)
-                            : writeSongChordSheet(ctx.hub, song, out, &pages);
+    const auto error =
+        midi ? writeSongMidi(ctx.hub, song, out) : writeSongChordSheet(ctx.hub, song, out, &pages);
     if (error) throw Failure(*error);
     const auto entries = static_cast<std::int64_t>(song.count());
     if (ctx.json) {
@@ -105,8 +106,7 @@ int songCommand(Context& ctx, const std::vector<std::string>& args) {
 }  // namespace
 
 std::vector<Command> songCommands() {
-    return {{"song",
-             "song list | song export --name N --out FILE.mid|FILE.pdf [--instrument I]",
+    return {{"song", "song list | song export --name N --out FILE.mid|FILE.pdf [--instrument I]",
              "list the songs of the Song Writer, or export one as a standard MIDI file or a PDF "
              "chord sheet",
              songCommand}};

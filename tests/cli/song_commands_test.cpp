@@ -48,13 +48,13 @@ TEST_F(SongCommandTest, ExportsAMidiFileAndAChordSheet) {
     ASSERT_TRUE(file.file) << file.error;
     std::vector<std::int64_t> starts;
     for (const auto& e : file.file->tracks().at(1).events)
-        if (e.kind == MidiFileEvent::Kind::Note &&
-            (starts.empty() || starts.back() != e.tick))
+        if (e.kind == MidiFileEvent::Kind::Note && (starts.empty() || starts.back() != e.tick))
             starts.push_back(e.tick);
     EXPECT_EQ(starts, (std::vector<std::int64_t>{0, 480, 960}));
 
     const auto pdf = (dir / "tune.pdf").string();
-    r = run({"--json", "song", "export", "--name", "Tune", "--out", pdf, "--instrument", "Ukulele"});
+    r = run(
+        {"--json", "song", "export", "--name", "Tune", "--out", pdf, "--instrument", "Ukulele"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(has(r.out, R"("entries": 3, "instrument": "Ukulele", "pages": 1)")) << r.out;
     std::ifstream in(pdf, std::ios::binary);
@@ -75,12 +75,16 @@ TEST_F(SongCommandTest, RefusesWhatItCannotDo) {
     const std::vector<Case> cases = {
         {{"song", "export", "--name", "Nope", "--out", out}, 1, "no song is named"},
         {{"song", "export", "--name", "Broken", "--out", out}, 1, "cannot be read"},
-        {{"song", "export", "--name", "Tune", "--out", out, "--instrument", "Kazoo"}, 1,
+        {{"song", "export", "--name", "Tune", "--out", out, "--instrument", "Kazoo"},
+         1,
          "unknown instrument"},
-        {{"song", "export", "--name", "Tune", "--out", (dir / "x.txt").string()}, 2, ".mid or a .pdf"},
+        {{"song", "export", "--name", "Tune", "--out", (dir / "x.txt").string()},
+         2,
+         ".mid or a .pdf"},
         {{"song", "export", "--out", out}, 2, "--name"},
         {{"song", "play"}, 2, "list or export"},
-        {{"song", "export", "--name", "Tune", "--out", (dir / "missing" / "x.mid").string()}, 1,
+        {{"song", "export", "--name", "Tune", "--out", (dir / "missing" / "x.mid").string()},
+         1,
          "Cannot write"},
     };
     for (const auto& c : cases) {

@@ -38,7 +38,8 @@ std::optional<std::string> songProblem(const StoredSong& song) {
                std::to_string(song.intervals.size()) + " times";
     for (std::size_t i = 0; i < song.notes.size(); ++i) {
         const auto e = songEntry(song.notes[i]);
-        if (e.kind == SongEntry::Kind::Invalid || (e.kind == SongEntry::Kind::Chord && e.chord.empty()))
+        if (e.kind == SongEntry::Kind::Invalid ||
+            (e.kind == SongEntry::Kind::Chord && e.chord.empty()))
             return "entry " + std::to_string(i + 1) + " is not a chord, a note or a rest";
         if (!std::isfinite(song.intervals[i]) || song.intervals[i] < 0)
             return "entry " + std::to_string(i + 1) + " has no valid time";
@@ -88,7 +89,8 @@ void fitSongNotesToInstrument(SongUnmanaged& song, const std::vector<int>& openN
             int bestFret = 0;
             bool aboveAll = true;
             for (int j = 0; j < strings; ++j) {
-                const int fret = n - openNotes[static_cast<std::size_t>(j)] - (banjo && j == 0 ? 5 : 0);
+                const int fret =
+                    n - openNotes[static_cast<std::size_t>(j)] - (banjo && j == 0 ? 5 : 0);
                 if (fret <= 11) aboveAll = false;
                 if (fret >= 0 && fret <= 11 && (best < 0 || fret < bestFret)) {
                     best = j;
@@ -126,8 +128,8 @@ std::string uniqueSongName(std::string name, const std::vector<std::string>& tak
 }
 
 std::string shortChordName(std::string full) {
-    for (auto [from, to] : {std::pair<std::string_view, std::string_view>{" Minor", "m"},
-                            {" Major", ""}}) {
+    for (auto [from, to] :
+         {std::pair<std::string_view, std::string_view>{" Minor", "m"}, {" Major", ""}}) {
         for (auto at = full.find(from); at != std::string::npos; at = full.find(from, at))
             full.replace(at, from.size(), to);
     }

@@ -16,14 +16,16 @@ namespace doveded {
 namespace {
 
 std::int64_t ticksAt(double seconds) {
-    return static_cast<std::int64_t>(std::llround(std::max(0.0, seconds) * kSongMidiTicksPerSecond));
+    return static_cast<std::int64_t>(
+        std::llround(std::max(0.0, seconds) * kSongMidiTicksPerSecond));
 }
 
 std::optional<std::string> writeBytes(const std::filesystem::path& path,
                                       const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return "Cannot write " + path.string() + ".";
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) return "Cannot write " + path.string() + ".";
     return std::nullopt;
@@ -120,7 +122,8 @@ void drawDiagram(PageDrawing& page, double x, double y, const ChordSheetEntry& e
         } else if (f == 0) {
             page.circle(sx, top + 7, 3, false);
         } else if (f - start < 5) {
-            page.circle(sx, top - (f - start + 0.5) * fretHeight, std::min(5.0, gap * 0.35 + 1), true);
+            page.circle(sx, top - (f - start + 0.5) * fretHeight, std::min(5.0, gap * 0.35 + 1),
+                        true);
         }
     }
 }
@@ -239,8 +242,9 @@ std::optional<std::vector<int>> fretsOf(DovededSharedData& hub, InstrumentToolsM
 }
 
 InstrumentToolsModel* modelFor(DovededSharedData& hub, const std::string& instrument) {
-    auto* model = hub.instrumentCatalogue().contains(instrument) ? hub.getInstrumentModel(instrument)
-                                                                 : nullptr;
+    auto* model = hub.instrumentCatalogue().contains(instrument)
+                      ? hub.getInstrumentModel(instrument)
+                      : nullptr;
     return model ? model : hub.instrumentModel();
 }
 
@@ -255,7 +259,8 @@ ChordNotesLookup songChordNotes(DovededSharedData& hub, const std::string& instr
         std::vector<int> notes;
         for (std::size_t s = 0; s < frets->size(); ++s)
             if ((*frets)[s] >= 0)
-                notes.push_back(model->actualStringReferenceNote(static_cast<int>(s)) + (*frets)[s]);
+                notes.push_back(model->actualStringReferenceNote(static_cast<int>(s)) +
+                                (*frets)[s]);
         return notes;
     };
 }
@@ -277,17 +282,18 @@ std::vector<ChordSheetEntry> songSheetEntries(DovededSharedData& hub, const Song
 
 std::optional<std::string> writeSongMidi(DovededSharedData& hub, const SongUnmanaged& song,
                                          const std::filesystem::path& path) {
-    const bool piano = song.instrument == "Piano" ||
-                       hub.instrumentCatalogue().effectiveSoundIdentifier(song.instrument) == "Piano";
+    const bool piano =
+        song.instrument == "Piano" ||
+        hub.instrumentCatalogue().effectiveSoundIdentifier(song.instrument) == "Piano";
     // General MIDI: acoustic grand piano, or steel-string guitar for the fretted instruments.
-    return writeBytes(path, songMidiBytes(song, songChordNotes(hub, song.instrument), piano ? 0 : 25));
+    return writeBytes(path,
+                      songMidiBytes(song, songChordNotes(hub, song.instrument), piano ? 0 : 25));
 }
 
 std::optional<std::string> writeSongChordSheet(DovededSharedData& hub, const SongUnmanaged& song,
                                                const std::filesystem::path& path, int* pages) {
-    std::vector<std::string> title{song.songName,
-                                   "Key: " + song.key + " " + song.chordType +
-                                       "    Instrument: " + song.instrument};
+    std::vector<std::string> title{song.songName, "Key: " + song.key + " " + song.chordType +
+                                                      "    Instrument: " + song.instrument};
     return writeBytes(path, chordSheetPdf(title, songSheetEntries(hub, song), pages));
 }
 

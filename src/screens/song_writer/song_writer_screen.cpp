@@ -73,7 +73,7 @@ SongWriterScreen::SongWriterScreen(SongWriterViewController& presenter, ScreenCo
       controller_(&presenter),
       presenterAlive_(presenter.lifetime()),
       buttons_({"title", "glow", "alternate"}),
-      tiles_({"title", "kind", "diagram", "string", "fret", "strings", "highlighted"}),
+      tiles_({"title", "kind", "diagram", "string", "fret", "strings"}),
       songs_({"text", "name", "problem", "damaged"}) {
     controller_->setChangeListener([this] { presenterChanged(); });
     presenterChanged();
@@ -89,10 +89,10 @@ void SongWriterScreen::presenterChanged() {
     if (auto* p = live()) {
         int i = 0;
         for (const auto& b : p->chordButtons()) {
-            buttons.append(QVariantMap{{QStringLiteral("title"), q(b.title)},
-                                       {QStringLiteral("glow"), glowName(b.glow)},
-                                       {QStringLiteral("alternate"),
-                                        i++ >= SongWriterViewController::kPrimaryButtons}});
+            buttons.append(QVariantMap{
+                {QStringLiteral("title"), q(b.title)},
+                {QStringLiteral("glow"), glowName(b.glow)},
+                {QStringLiteral("alternate"), i++ >= SongWriterViewController::kPrimaryButtons}});
         }
         const auto songTiles = p->songTiles();
         const bool left = hub_.leftHandedNess();
@@ -107,17 +107,17 @@ void SongWriterScreen::presenterChanged() {
             QVariantMap row{{QStringLiteral("title"), q(t.title)},
                             {QStringLiteral("string"), t.string},
                             {QStringLiteral("fret"), t.fret},
-                            {QStringLiteral("strings"), t.strings},
-                            {QStringLiteral("highlighted"), index == p->highlightedTile()}};
+                            {QStringLiteral("strings"), t.strings}};
             switch (t.kind) {
                 case SongTile::Kind::Chord: {
                     row[QStringLiteral("kind")] = QStringLiteral("chord");
                     if (!t.frets.empty() && open.size() == t.frets.size()) {
                         const Chord chord(std::span<const int>(t.frets), nullptr);
                         const auto root = hub_.theory().noteNumberForString(chordRoot(t.title));
-                        row[QStringLiteral("diagram")] = FingeringListModel::diagramData(
-                            ChordDiagram::forFingering(chord, index, root ? ((*root % 12) + 12) % 12 : -1,
-                                                       open, left, flip));
+                        row[QStringLiteral("diagram")] =
+                            FingeringListModel::diagramData(ChordDiagram::forFingering(
+                                chord, index, root ? ((*root % 12) + 12) % 12 : -1, open, left,
+                                flip));
                     }
                     break;
                 }
@@ -179,7 +179,8 @@ QString SongWriterScreen::songName() const {
 QString SongWriterScreen::songKey() const {
     if (!live()) return {};
     const auto& s = live()->currentSong();
-    return q(s.key) + ((s.chordType == "Minor" || s.chordType == "m") ? QStringLiteral("m") : QString());
+    return q(s.key) +
+           ((s.chordType == "Minor" || s.chordType == "m") ? QStringLiteral("m") : QString());
 }
 QString SongWriterScreen::songInstrument() const {
     return live() ? q(live()->currentSong().instrument).toUpper() : QString();
@@ -320,7 +321,8 @@ void SongWriterScreen::closeSongList() {
 }
 void SongWriterScreen::selectSong(int row) {
     if (!live() || row < 0 || row >= songs_.count()) return;
-    live()->selectSongByName(songs_.rows().at(row).toMap().value(QStringLiteral("name")).toString().toStdString());
+    live()->selectSongByName(
+        songs_.rows().at(row).toMap().value(QStringLiteral("name")).toString().toStdString());
 }
 void SongWriterScreen::deleteSong(int row) {
     if (live()) live()->deleteSongAtRow(row);

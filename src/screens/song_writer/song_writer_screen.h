@@ -17,7 +17,8 @@ class SongWriterViewController;
 struct ScreenContext;
 
 // Rows of one kind for QML, each a map whose keys are the roles; rows change all at once and
-// only when they differ.
+// only when they differ (the strip's highlight is a property of its own, so that playing a song
+// leaves its tiles in place).
 class SongRowsModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)

@@ -62,8 +62,8 @@ double SongWriterViewController::now() const {
 }
 
 std::optional<int> SongWriterViewController::pitchClass(std::string_view name) const {
-    const auto n = const_cast<SongWriterViewController*>(this)->hub().theory().noteNumberForString(
-        name);
+    const auto n =
+        const_cast<SongWriterViewController*>(this)->hub().theory().noteNumberForString(name);
     if (!n) return std::nullopt;
     return mod(*n, 12);
 }
@@ -124,7 +124,8 @@ void SongWriterViewController::instrumentSelected(const std::string& name, int s
         currentSong_.instrument = name;
     }
     MainViewController::instrumentSelected(name, slot);
-    if (fretboard() && slot == 1) fretboard()->moveCapo(hub().capoPosition() > 0 ? hub().capoPosition() : -1);
+    if (fretboard() && slot == 1)
+        fretboard()->moveCapo(hub().capoPosition() > 0 ? hub().capoPosition() : -1);
     changed();
 }
 
@@ -198,7 +199,8 @@ std::vector<ChordButtonState> SongWriterViewController::chordButtons() const {
         return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(i)]
                                                            : std::string();
     };
-    for (int k = 0; k < kPrimaryButtons; ++k) buttons[static_cast<std::size_t>(k)].title = entry(mod(m + k, 7));
+    for (int k = 0; k < kPrimaryButtons; ++k)
+        buttons[static_cast<std::size_t>(k)].title = entry(mod(m + k, 7));
     for (int k = 0; k < kAlternateButtons; ++k)
         buttons[static_cast<std::size_t>(kPrimaryButtons + k)].title =
             entry(gSeventhFlag ? mod(m + k, 7) + 7 : mod(m + k, 6) + 7);
@@ -250,8 +252,8 @@ std::optional<std::vector<int>> SongWriterViewController::fingeringFor(
     const auto parsed = determineNoteAndchordType(chord, hub().theory());
     if (!parsed) return std::nullopt;
     const int capo = std::max(0, static_cast<int>(hub().capoPosition()));
-    const auto list = model->chordsForNoteName(parsed->note, parsed->chordType, capo,
-                                               model->numberOfStrings());
+    const auto list =
+        model->chordsForNoteName(parsed->note, parsed->chordType, capo, model->numberOfStrings());
     if (!list || list->empty()) return std::nullopt;
     std::vector<int> frets;
     const Chord& best = list->front();
@@ -522,7 +524,8 @@ std::string SongWriterViewController::uniqueSongName(const std::string& name) co
     return doveded::uniqueSongName(name, songNameArray());
 }
 
-std::optional<std::size_t> SongWriterViewController::songIndexByName(const std::string& name) const {
+std::optional<std::size_t> SongWriterViewController::songIndexByName(
+    const std::string& name) const {
     for (std::size_t i = 0; i < allSongList_.size(); ++i)
         if (allSongList_[i].songName == name) return i;
     return std::nullopt;
@@ -563,9 +566,9 @@ void SongWriterViewController::saveSong() {
     // is stored anew under its name.
     const bool vanished = !currentSongName_.empty() && !songIndexByName(currentSongName_);
     if (vanished) currentSongName_.clear();
-    if (currentSong_.count() == 0 ||
-        (!vanished && !currentSongName_.empty() && lastSongWritten_ &&
-         currentSong_.isEqual(*lastSongWritten_) && currentSong_.notes == lastSongWritten_->notes)) {
+    if (currentSong_.count() == 0 || (!vanished && !currentSongName_.empty() && lastSongWritten_ &&
+                                      currentSong_.isEqual(*lastSongWritten_) &&
+                                      currentSong_.notes == lastSongWritten_->notes)) {
         flashSave();
         return;
     }
@@ -600,8 +603,9 @@ void SongWriterViewController::saveSong() {
 }
 
 void SongWriterViewController::afterSave() {
-    std::stable_sort(allSongList_.begin(), allSongList_.end(),
-                     [](const StoredSong& a, const StoredSong& b) { return a.songName < b.songName; });
+    std::stable_sort(
+        allSongList_.begin(), allSongList_.end(),
+        [](const StoredSong& a, const StoredSong& b) { return a.songName < b.songName; });
     currentSongName_ = currentSong_.songName;
     const auto names = songNameArray();
     const auto at = std::find(names.begin(), names.end(), currentSongName_);
@@ -705,8 +709,8 @@ void SongWriterViewController::deleteSongAtRow(int row) {
     }
     allSongList_.erase(allSongList_.begin() + row);
     if (record.songName == currentSongName_) currentSongName_.clear();
-    songListSelection_ = std::clamp(songListSelection_, 0,
-                                    std::max(0, static_cast<int>(allSongList_.size()) - 1));
+    songListSelection_ =
+        std::clamp(songListSelection_, 0, std::max(0, static_cast<int>(allSongList_.size()) - 1));
     changed();
 }
 

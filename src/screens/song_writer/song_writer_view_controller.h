@@ -32,20 +32,20 @@ struct ChordButtonState {
 struct SongTile {
     enum class Kind { Chord, Note, Rest };
     Kind kind = Kind::Rest;
-    std::string title;         // the chord's name, "E-64" for a note, "Rest"
-    std::vector<int> frets;    // Chord: the fingering on the song's instrument (may be empty)
-    int string = 0;            // Note
-    int fret = 0;              // Note
-    int strings = 0;           // the song's instrument's strings
+    std::string title;       // the chord's name, "E-64" for a note, "Rest"
+    std::vector<int> frets;  // Chord: the fingering on the song's instrument (may be empty)
+    int string = 0;          // Note
+    int fret = 0;            // Note
+    int strings = 0;         // the song's instrument's strings
     double time = 0;
 };
 
 // One row of the song list.
 struct SongListRow {
-    std::string text;     // "N - name"
+    std::string text;  // "N - name"
     std::string name;
-    std::string problem;  // why the song cannot be opened as stored; empty when it can
-    bool damaged = false; // it cannot be opened at all
+    std::string problem;   // why the song cannot be opened as stored; empty when it can
+    bool damaged = false;  // it cannot be opened at all
 };
 
 // The Song Writer: the chords of the key on seven primary and six alternate buttons (with
@@ -143,7 +143,10 @@ class SongWriterViewController : public MainViewController {
     void deleteSongAtRow(int row);
     // The song list popover.
     void openSongList();
-    void closeSongList() { songListShown_ = false; changed(); }
+    void closeSongList() {
+        songListShown_ = false;
+        changed();
+    }
     bool songListShown() const { return songListShown_; }
     int songListSelection() const { return songListSelection_; }
     // Moves the list's selection by ±1, wrapping at both ends.
@@ -162,7 +165,10 @@ class SongWriterViewController : public MainViewController {
     void tileTapped(int index);
     double highlightPosition(int index);
     void toggleSongDetailView();
-    void setShowScales(bool on) { showScales_ = on; changed(); }
+    void setShowScales(bool on) {
+        showScales_ = on;
+        changed();
+    }
     bool showScales() const { return showScales_; }
 
     // --- export

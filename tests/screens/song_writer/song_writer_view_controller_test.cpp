@@ -18,8 +18,8 @@
 namespace doveded {
 namespace {
 
-using testing::FretboardRig;
 using ::testing::ElementsAre;
+using testing::FretboardRig;
 
 // The Song Writer in front on a six-string guitar in C major, on virtual time.
 class SongWriterTest : public ::testing::Test {
@@ -78,8 +78,8 @@ TEST_F(SongWriterTest, OffersTheChordsOfTheKeyOnPrimaryAndAlternateButtons) {
     std::vector<std::string> titles;
     for (const auto& b : screen.chordButtons()) titles.push_back(b.title);
     // Without the advanced switch, alternates 1 and 4 stay empty in the first mode.
-    EXPECT_THAT(titles, ElementsAre("C", "Dm", "Em", "F", "G", "Am", "B Diminished", "Cm", "",
-                                    "E♭", "Fm", "", "A♭"));
+    EXPECT_THAT(titles, ElementsAre("C", "Dm", "Em", "F", "G", "Am", "B Diminished", "Cm", "", "E♭",
+                                    "Fm", "", "A♭"));
     // Modes move every button by one degree and bring the alternates back.
     screen.showModesButtonPushed();
     screen.incrementMode();
@@ -278,9 +278,9 @@ TEST_F(SongWriterTest, MovingASongToTheUkuleleRefitsItsNotes) {
     EXPECT_EQ(rig.frame.hub.currentInstrument(), "Ukulele");
     // Ukulele G4 C4 E4 A4: E4 is string 2 open; A2 is out of reach and rises to A4, string 3
     // open; C4 is string 1 open. Chords and rests stay as they are.
-    EXPECT_THAT(s.notes, ElementsAre(Value(std::int64_t{2064}), Value(std::int64_t{3069}),
-                                     Value(std::int64_t{1060}), Value("C"),
-                                     Value(std::int64_t{-99})));
+    EXPECT_THAT(s.notes,
+                ElementsAre(Value(std::int64_t{2064}), Value(std::int64_t{3069}),
+                            Value(std::int64_t{1060}), Value("C"), Value(std::int64_t{-99})));
 }
 
 TEST(SongFitting, ChoosesTheLowestFretThenTheLowerStringAndMovesByOctaves) {
@@ -394,10 +394,9 @@ TEST_F(SongWriterTest, WithTheMetronomeRunningAPatternTakesOneChordPerBeat) {
     auto& metronome = rig.frame.hub.metronomeModel();
     metronome.setBPM(60);
     std::vector<std::pair<double, int>> beats;
-    rig.frame.hub.notifications().addObserver(this, kUpdateBeatNotification,
-                                              [&](const Notification& n) {
-                                                  beats.emplace_back(now(), std::any_cast<int>(n.object));
-                                              });
+    rig.frame.hub.notifications().addObserver(
+        this, kUpdateBeatNotification,
+        [&](const Notification& n) { beats.emplace_back(now(), std::any_cast<int>(n.object)); });
     metronome.start();
     advance(0.3);
     screen.playChordSequence("C Am F G");
@@ -438,7 +437,8 @@ TEST_F(SongWriterTest, SongListWrapsAndDeletes) {
     EXPECT_EQ(screen.songListSelection(), 0);
     screen.deleteSongAtRow(1);
     std::vector<std::string> names;
-    for (const auto& s : rig.frame.hub.managedObjectContext().fetchSongs()) names.push_back(s.songName);
+    for (const auto& s : rig.frame.hub.managedObjectContext().fetchSongs())
+        names.push_back(s.songName);
     EXPECT_THAT(names, ElementsAre("A", "C"));
     EXPECT_EQ(screen.songListRows().size(), 2u);
 }
@@ -596,7 +596,8 @@ TEST_F(SongWriterTest, TheChordSheetIsAPdfWithEveryChord) {
     const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(pdf.rfind("%PDF-1.4", 0), 0u);
     EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
-    for (const char* chord : {"(C)", "(G)", "(Am)", "(F)"}) EXPECT_NE(pdf.find(chord), std::string::npos);
+    for (const char* chord : {"(C)", "(G)", "(Am)", "(F)"})
+        EXPECT_NE(pdf.find(chord), std::string::npos);
     // The cross-reference table points at each object.
     const auto xref = std::stoul(pdf.substr(pdf.rfind("startxref") + 10));
     EXPECT_EQ(pdf.compare(xref, 4, "xref"), 0);

@@ -226,9 +226,13 @@ TEST_F(SongWriterViewTest, ANewUserRecordsSavesRenamesTransposesMovesPlaysAndRel
     click("playButton");
     EXPECT_TRUE(screen().playing());
     std::string last;
+    int tilesLit = 0;  // polls that found the strip's tile of the chord playing lit
     ASSERT_TRUE(waitUntil(
         [&] {
             const std::string now = screen().nowPlaying().toStdString();
+            if (QQuickItem* tile = item("songTile_" + std::to_string(heard.size()));
+                tile && tile->property("highlighted").toBool())
+                ++tilesLit;
             if (screen().playing() && now != last) {
                 last = now;
                 testing::spin(200ms);  // the strum's strings, 30 ms apart
@@ -239,6 +243,7 @@ TEST_F(SongWriterViewTest, ANewUserRecordsSavesRenamesTransposesMovesPlaysAndRel
         },
         15s));
     ASSERT_EQ(heard.size(), 4u);
+    EXPECT_GT(tilesLit, 0);
     const std::vector<std::pair<std::string, std::set<int>>> expected = {
         {"D", {2, 6, 9}}, {"A", {9, 1, 4}}, {"Bm", {11, 2, 6}}, {"G", {7, 11, 2}}};
     for (std::size_t i = 0; i < 4; ++i) {

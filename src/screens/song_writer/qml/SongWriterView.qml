@@ -108,6 +108,7 @@ Rectangle {
                     onFollowChanged: contentX = Math.max(0, Math.min(follow, contentWidth - width))
                     delegate: Rectangle {
                         objectName: "songTile_" + index
+                        readonly property bool highlighted: root.model && root.model.highlightedTile === index
                         width: root.model ? root.model.tileWidth : 120
                         height: tiles.height
                         color: highlighted ? "#1d3b5c" : (index % 2 ? "#15181e" : "#111318")
@@ -153,7 +154,7 @@ Rectangle {
                 title: qsTr("PRIMARY CHORDS FOR SCALE")
                 Layout.fillHeight: true
                 Layout.fillWidth: true
-                Layout.preferredWidth: 470
+                Layout.preferredWidth: 430
 
                 Grid {
                     width: parent.width
@@ -200,8 +201,8 @@ Rectangle {
                 objectName: "keyPanel"
                 title: qsTr("KEY AND MODE")
                 Layout.fillHeight: true
-                Layout.preferredWidth: 200
-                Layout.maximumWidth: 220
+                Layout.preferredWidth: 190
+                Layout.maximumWidth: 210
 
                 RowLayout {
                     width: parent.width
@@ -304,8 +305,9 @@ Rectangle {
                 objectName: "patternPanel"
                 title: qsTr("EXAMPLE CHORD PATTERNS")
                 Layout.fillHeight: true
-                Layout.preferredWidth: 190
-                Layout.maximumWidth: 220
+                Layout.preferredWidth: 250
+                Layout.minimumWidth: 250
+                Layout.maximumWidth: 260
 
                 PickerWheel {
                     id: patternWheel
