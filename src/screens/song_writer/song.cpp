@@ -128,11 +128,12 @@ std::string uniqueSongName(std::string name, const std::vector<std::string>& tak
 }
 
 std::string shortChordName(std::string full) {
-    for (auto [from, to] :
-         {std::pair<std::string_view, std::string_view>{" Minor", "m"}, {" Major", ""}}) {
-        for (auto at = full.find(from); at != std::string::npos; at = full.find(from, at))
-            full.replace(at, from.size(), to);
-    }
+    for (auto at = full.find(" Minor"); at != std::string::npos; at = full.find(" Minor", at))
+        full.replace(at, 6, "m");
+    // " Major" goes only where it ends the name: "C Major 7" is not the dominant "C 7".
+    constexpr std::string_view kMajor = " Major";
+    if (full.size() >= kMajor.size() && full.ends_with(kMajor))
+        full.erase(full.size() - kMajor.size());
     return full;
 }
 

@@ -80,7 +80,8 @@ std::string dateDescription(std::int64_t secondsSinceEpoch);
 // The name itself when no taken name equals it, else with " 2" appended, again and again.
 std::string uniqueSongName(std::string name, const std::vector<std::string>& taken);
 
-// A chord as the chord buttons name it: " Minor" becomes "m", " Major" goes.
+// A chord as the chord buttons name it: " Minor" becomes "m", a closing " Major" goes
+// (" Major 7" stays, so that it does not read as the dominant seventh).
 std::string shortChordName(std::string full);
 
 StoredSong toStored(const SongUnmanaged& song);

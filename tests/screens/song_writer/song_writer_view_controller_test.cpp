@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
 #include <cmath>
 #include <filesystem>
@@ -92,7 +93,35 @@ TEST_F(SongWriterTest, OffersTheChordsOfTheKeyOnPrimaryAndAlternateButtons) {
     // Sevenths: the same places, the seventh chords.
     screen.add7thButtonPushed();
     EXPECT_EQ(screen.chordButtons()[0].title, "Dm 7");
+    EXPECT_EQ(screen.chordButtons()[6].title, "C Major 7");
+    EXPECT_EQ(screen.chordButtons()[3].title, "G 7");
     screen.add7thButtonPushed();
+}
+
+TEST_F(SongWriterTest, SeventhChordsSoundTheirOwnNotes) {
+    // The major seventh keeps its quality; the dominant seventh is the dominant one. A
+    // fingering may leave the fifth out; root, third and seventh are always there.
+    const auto notes = songChordNotes(rig.frame.hub, "Electric Guitar");
+    struct Case {
+        std::string chord;
+        std::set<int> chordTones;
+        std::set<int> required;
+    };
+    for (const auto& c : std::vector<Case>{{"C Major 7", {0, 4, 7, 11}, {0, 4, 11}},
+                                           {"G 7", {7, 11, 2, 5}, {7, 11, 5}},
+                                           {"Dm 7", {2, 5, 9, 0}, {2, 5, 0}}}) {
+        const auto sounded = notes(c.chord);
+        ASSERT_TRUE(sounded) << c.chord;
+        std::set<int> pcs;
+        for (int n : *sounded) pcs.insert(n % 12);
+        EXPECT_TRUE(std::includes(c.chordTones.begin(), c.chordTones.end(), pcs.begin(), pcs.end()))
+            << c.chord;
+        EXPECT_TRUE(std::includes(pcs.begin(), pcs.end(), c.required.begin(), c.required.end()))
+            << c.chord;
+    }
+    EXPECT_EQ(shortChordName("A Minor 7"), "Am 7");
+    EXPECT_EQ(shortChordName("F Major"), "F");
+    EXPECT_EQ(shortChordName("F Major 7"), "F Major 7");
 }
 
 TEST_F(SongWriterTest, AChordButtonSoundsAndMakesTheUsualNextChordsGlow) {
