@@ -5,6 +5,7 @@
 #include "cli/instrument_commands.h"
 #include "cli/metronome_commands.h"
 #include "cli/midi_commands.h"
+#include "cli/song_commands.h"
 #include "cli/sound_commands.h"
 #include "cli/theory_commands.h"
 #include "cli/tuner_commands.h"
@@ -69,6 +70,7 @@ const std::vector<Command>& commands() {
         for (auto& c : midiCommands()) v.push_back(std::move(c));
         for (auto& c : tunerCommands()) v.push_back(std::move(c));
         for (auto& c : soundCommands()) v.push_back(std::move(c));
+        for (auto& c : songCommands()) v.push_back(std::move(c));
         return v;
     }();
     return all;

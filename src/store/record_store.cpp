@@ -265,9 +265,17 @@ std::vector<StoredSong> RecordStore::fetchSongs() const {
         s.key = q.optionalText(3);
         s.chordType = q.optionalText(4);
         s.mode = q.integer(5);
-        s.notes = decodeList(q.text(6)).value_or(Value::List{});
-        for (const auto& v : decodeList(q.text(7)).value_or(Value::List{}))
-            if (auto d = v.toReal()) s.intervals.push_back(*d);
+        auto notes = decodeList(q.text(6));
+        auto intervals = decodeList(q.text(7));
+        if (!notes) s.readProblem = "its entries cannot be read";
+        if (!intervals) s.readProblem = "its times cannot be read";
+        s.notes = std::move(notes).value_or(Value::List{});
+        for (const auto& v : intervals.value_or(Value::List{})) {
+            if (auto d = v.toReal(); d && !v.isBool())
+                s.intervals.push_back(*d);
+            else
+                s.readProblem = "a time is not a number";
+        }
         songs.push_back(std::move(s));
     }
     return songs;
@@ -286,6 +294,11 @@ bool RecordStore::saveSongs(std::vector<StoredSong*> songs) {
     std::vector<std::pair<StoredSong*, std::int64_t>> newIds;
     for (StoredSong* s : songs) {
         if (!ok) break;
+        // A damaged record keeps what it holds until it is deleted.
+        if (s->readProblem) {
+            ok = false;
+            break;
+        }
         Statement& st = s->id ? update : insert;
         st.reset();
         st.bind(1, s->songName);

@@ -24,6 +24,9 @@ struct StoredSong {
     std::int64_t mode = 0;
     Value::List notes;
     std::vector<double> intervals;
+    // Set when fetched lists could not be read back as stored (the record is damaged); the
+    // lists then hold what could be read, and saving such a song over its record is refused.
+    std::optional<std::string> readProblem;
     bool operator==(const StoredSong&) const = default;
 };
 

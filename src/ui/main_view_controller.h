@@ -208,14 +208,14 @@ class MainViewController {
     // --- ticks: the hub's note interval and the metronome's beats advance a playing scale.
     // noteTick may come from the note-playing queue; the step itself runs on the main queue.
     void noteTick();
-    void metronomeTick(int beatKind);
+    virtual void metronomeTick(int beatKind);
 
     // --- piano and fretboard input
-    void keyBoardKeyDown(int note);
+    virtual void keyBoardKeyDown(int note);
     void keyBoardKeyUp(int note);
     void playKeyboardNote(int note);
     const std::set<int>& selectedKeys() const { return selectedKeys_; }
-    void selectedNoteOnFretboard(int string, int note);
+    virtual void selectedNoteOnFretboard(int string, int note);
     bool chordDetectorOn() const { return chordDetectorOn_; }
     void setChordDetectorOn(bool on);
 
