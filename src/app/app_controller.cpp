@@ -9,6 +9,7 @@
 #include "app/help_model.h"
 #include "app/screen_base.h"
 #include "app/screen_registry.h"
+#include "app/window_commands.h"
 #include "app/settings_screen.h"
 #include "fretlight/fretlight_host.h"
 #include "fretlight/le_discovery.h"
@@ -418,6 +419,27 @@ bool AppController::runCommand(const QString& command) {
         return false;
     }
     return true;
+}
+
+namespace {
+const WindowCommand* windowCommandNamed(const QString& command) {
+    const std::string name = command.toStdString();
+    for (const auto& c : windowCommands())
+        if (c.command == name) return &c;
+    return nullptr;
+}
+}  // namespace
+
+QString AppController::commandTitle(const QString& command) const {
+    const auto* c = windowCommandNamed(command);
+    return c ? QString::fromUtf8(c->title.data(), static_cast<qsizetype>(c->title.size()))
+             : QString();
+}
+
+QString AppController::commandShortcut(const QString& command) const {
+    const auto* c = windowCommandNamed(command);
+    return c ? QString::fromUtf8(c->shortcut.data(), static_cast<qsizetype>(c->shortcut.size()))
+             : QString();
 }
 
 void AppController::showHelp(const QString& topic) {

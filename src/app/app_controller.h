@@ -127,6 +127,9 @@ class AppController : public QObject {
     // "virtualGuitar", "help", "dark", "nextTab", "previousTab", "quit"); false for one it does
     // not know.
     Q_INVOKABLE bool runCommand(const QString& command);
+    // The window menu's title and shortcut of a command, from the one shortcut table.
+    Q_INVOKABLE QString commandTitle(const QString& command) const;
+    Q_INVOKABLE QString commandShortcut(const QString& command) const;
     // Opens the help window on a "help:anchor=" topic.
     Q_INVOKABLE void showHelp(const QString& topic);
 

@@ -16,6 +16,10 @@ FretlightConfigScreen::~FretlightConfigScreen() {
     hub_.notifications().removeObserver(this);
 }
 
+QString FretlightConfigScreen::problem() const {
+    return QString::fromStdString(hub_.bluetoothProblem());
+}
+
 QString FretlightConfigScreen::status() const {
     return QString::fromStdString(hub_.bluetoothStatus());
 }

@@ -12,6 +12,8 @@ class DovededSharedData;
 class FretlightConfigScreen : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString status READ status NOTIFY changed)
+    // Why the guitar cannot be reached, or empty.
+    Q_PROPERTY(QString problem READ problem NOTIFY changed)
     Q_PROPERTY(bool bluetoothSetting READ bluetoothSetting NOTIFY changed)
     Q_PROPERTY(QString bluetoothGlow READ glow NOTIFY changed)
     Q_PROPERTY(bool flashRootNotes READ flashRootNotes NOTIFY changed)
@@ -21,6 +23,7 @@ class FretlightConfigScreen : public QObject {
     ~FretlightConfigScreen() override;
 
     QString status() const;
+    QString problem() const;
     bool bluetoothSetting() const { return blueToothSetting_; }
     QString glow() const;
     bool flashRootNotes() const { return flashRootNotes_; }

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "app/bluetooth_button.h"
+#include "instrument/instrument_catalogue.h"
 #include "midi/midi_output_settings.h"
 #include "platform/notification_names.h"
 #include "screens/tuner/reference_frequency_control.h"
@@ -41,6 +42,8 @@ SettingsScreen::SettingsScreen(DovededSharedData& hub, Hooks hooks, QString vers
     for (const auto& [name, record] : hub_.instrumentCatalogue().fretboardMaterials()) {
         (void)record;
         materials_.append(QString::fromStdString(name));
+        materialTitles_.append(
+            QString::fromStdString(InstrumentCatalogue::fretboardMaterialTitle(name)));
     }
     QPointer<SettingsScreen> self(this);
     auto notify = [self] {

@@ -32,6 +32,8 @@ class SettingsScreen : public QObject {
     Q_PROPERTY(bool bluetoothSetting READ bluetoothSetting NOTIFY changed)
     Q_PROPERTY(QString bluetoothStatus READ bluetoothStatus NOTIFY changed)
     Q_PROPERTY(QStringList fretboardMaterials READ fretboardMaterials CONSTANT)
+    // The same materials as a player reads them, in the same order.
+    Q_PROPERTY(QStringList fretboardMaterialTitles READ fretboardMaterialTitles CONSTANT)
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(QString error READ error NOTIFY changed)
 
@@ -80,6 +82,7 @@ class SettingsScreen : public QObject {
     bool bluetoothSetting() const { return bluetoothSetting_; }
     QString bluetoothStatus() const;
     QStringList fretboardMaterials() const { return materials_; }
+    QStringList fretboardMaterialTitles() const { return materialTitles_; }
     QString version() const { return version_; }
     QString error() const { return error_; }
 
@@ -95,6 +98,7 @@ class SettingsScreen : public QObject {
     Hooks hooks_;
     QString version_;
     QStringList materials_;
+    QStringList materialTitles_;
     std::unique_ptr<ReferenceFrequencyControl> reference_;
     std::unique_ptr<MidiSettingsSection> midi_;
     QVariantMap pending_;

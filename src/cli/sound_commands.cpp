@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/platform.h"
+#include "instrument/instrument_catalogue.h"
 #include "sound/doveded_audio_player.h"
 #include "sound/sound_font.h"
 #include "sound/sound_programs.h"
@@ -79,6 +80,12 @@ int renderNotesCommand(Context& ctx, const std::vector<std::string>& raw) {
     engine.soundFontProblem = bank.problem;
 
     const auto& programs = SoundPrograms::shared(engine.resources);
+    // An instrument's name stands for the sound that instrument plays with.
+    if (!programs.hasSound(options.sound)) {
+        const auto& catalogue = ctx.hub.instrumentCatalogue();
+        if (catalogue.contains(options.sound))
+            options.sound = catalogue.effectiveSoundIdentifier(options.sound);
+    }
     NoteRenderResult result = renderNotes(options, engine, ctx.hub.settings(), ctx.platform.clock(),
                                           ctx.platform.mainQueue(), ctx.hub.queuePlayNotes());
     if (!programs.hasSound(result.soundPlayed))

@@ -86,7 +86,7 @@ void BluetoothFretlightService::didDiscoverServices(BlePeripheral& peripheral,
     if (discovered_ || !isOurs(peripheral)) return;
     if (pendingServiceReports_ > 0) --pendingServiceReports_;
     if (error) {
-        logWarning("Peripheral discovered Services Issue: " + error->description);
+        logWarning("The guitar's services could not be discovered: " + error->description);
     } else {
         const auto services = peripheral.services();
         auto it = std::find_if(services.begin(), services.end(), [](const BleService& s) {

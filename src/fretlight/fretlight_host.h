@@ -50,7 +50,29 @@ class FretlightHost {
     virtual WorkQueue& queuePlayNotes() = 0;
     virtual WorkQueue& queueFretlight() = 0;
     virtual MainQueue& queueMain() = 0;
+
+    // Why the guitar cannot be reached ("No Bluetooth adapter was found.", "Bluetooth is
+    // switched off."), or empty while nothing stands in the way. Main thread.
+    const std::string& bluetoothProblem() const { return bluetoothProblem_; }
+    // Stores the text and, when it changed, posts the status again so that its readers look.
+    void setBluetoothProblem(std::string problem) {
+        if (problem == bluetoothProblem_) return;
+        bluetoothProblem_ = std::move(problem);
+        const std::string current = bluetoothStatus();
+        setBluetoothStatus(current);
+    }
+
+  private:
+    std::string bluetoothProblem_;
 };
+
+// Why the link stands still, as the screens show it.
+namespace bluetooth_problem {
+inline constexpr const char* kNoAdapter = "No Bluetooth adapter was found.";
+inline constexpr const char* kNotPermitted = "Doveded is not allowed to use Bluetooth.";
+inline constexpr const char* kPoweredOff = "Bluetooth is switched off.";
+inline constexpr const char* kNoSupport = "This build of Doveded has no Bluetooth support.";
+}  // namespace bluetooth_problem
 
 // The link's status texts, exactly as the screens show them.
 namespace bluetooth_status {

@@ -62,7 +62,10 @@ void LeDiscovery::discoverPeripherals() {
         startTime_ = host_.platform().clock().now();
         if (!factory_) {
             // Decided later: we are inside the hub's enable rule, which stores its flag last.
-            later([this] { endUnavailable("no Bluetooth support in this build"); });
+            later([this] {
+                host_.setBluetoothProblem(bluetooth_problem::kNoSupport);
+                endUnavailable("no Bluetooth support in this build");
+            });
             return;
         }
         centralManager_ = factory_(*this, host_.queueMain());
@@ -146,19 +149,23 @@ void LeDiscovery::centralManagerDidUpdateState(CentralState state) {
             clearDevices();
             break;
         case CentralState::PoweredOn:
+            host_.setBluetoothProblem({});
             loadSavedDevices();
             later([this] { startScanningForAnyDevices(); });
             break;
         case CentralState::PoweredOff:
+            host_.setBluetoothProblem(bluetooth_problem::kPoweredOff);
             clearDevices();
             if (lastState_ != -1 && discoveryStatePoweredOff_) discoveryStatePoweredOff_();
             break;
         case CentralState::Unsupported:
             lastState_ = static_cast<int>(state);
+            host_.setBluetoothProblem(bluetooth_problem::kNoAdapter);
             endUnavailable("no adapter or no Bluetooth service");
             return;
         case CentralState::Unauthorized:
             lastState_ = static_cast<int>(state);
+            host_.setBluetoothProblem(bluetooth_problem::kNotPermitted);
             endUnavailable("not permitted");
             return;
         case CentralState::Unknown:
@@ -218,7 +225,7 @@ void LeDiscovery::didDisconnectPeripheral(const std::shared_ptr<BlePeripheral>& 
     host_.setLeFretlightService(nullptr);
     endTime_ = host_.platform().clock().now();
     char line[128];
-    std::snprintf(line, sizeof line, "Peripheral Disconnected!!!! after %lf Seconds.",
+    std::snprintf(line, sizeof line, "Peripheral disconnected after %.1f seconds",
                   endTime_ - startTime_);
     std::string text = line;
     if (peripheral) text.append(" ").append(peripheral->name());

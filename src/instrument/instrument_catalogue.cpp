@@ -413,6 +413,12 @@ void InstrumentCatalogue::clearUnused() {
 
 // --- materials
 
+std::string InstrumentCatalogue::fretboardMaterialTitle(std::string_view material) {
+    // The keys are stored in records and settings as they are; only what is shown changes.
+    if (material == "RoseWood") return "Rosewood";
+    return std::string(material);
+}
+
 Value::Dict InstrumentCatalogue::fretboardMaterials() const {
     std::lock_guard lock(mutex_);
     ensureLoadedLocked();

@@ -112,6 +112,8 @@ class InstrumentCatalogue {
 
     // --- fretboard materials
     Value::Dict fretboardMaterials() const;
+    // The name a player reads for a material key ("RoseWood" reads "Rosewood").
+    static std::string fretboardMaterialTitle(std::string_view material);
     std::string currentFretboardMaterial() const;
     void setCurrentFretboardMaterial(const std::string& material);
     std::string currentFretboardMaterial2() const;

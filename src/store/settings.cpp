@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <limits>
 #include <variant>
 
@@ -114,6 +116,15 @@ struct SettingsFields {
         for (const auto& f : all())
             if (f.key == key) return &f;
         return nullptr;
+    }
+
+    // Settings whose meaningful values are narrower than their type: the reference pitch the
+    // tuner and the note players accept, the reverb mix, and the sixteen MIDI channels.
+    static std::optional<std::pair<double, double>> limitsOf(std::string_view key) {
+        if (key == "referenceFrequency") return std::pair{410.0, 470.0};
+        if (key == "reverbAmount") return std::pair{0.0, 1.0};
+        if (key == "midiChannel") return std::pair{1.0, 16.0};
+        return std::nullopt;
     }
 
     static Settings::Kind kindOf(const Member& m) {
@@ -383,6 +394,10 @@ const std::vector<Settings::KeyInfo>& Settings::keys() {
         std::vector<KeyInfo> v;
         for (const auto& f : SettingsFields::all()) {
             auto [lo, hi] = SettingsFields::rangeOf(f.member);
+            if (auto limits = SettingsFields::limitsOf(f.key)) {
+                lo = static_cast<long long>(limits->first);
+                hi = static_cast<long long>(limits->second);
+            }
             v.push_back({f.key, SettingsFields::kindOf(f.member), lo, hi});
         }
         return v;
@@ -401,6 +416,14 @@ std::optional<Value> Settings::valueForKey(std::string_view key) const {
     if (!f) return std::nullopt;
     return SettingsFields::read(*this, f->member);
 }
+
+namespace {
+std::string formatLimit(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+}  // namespace
 
 Settings::SetResult Settings::setValueFromText(std::string_view key, std::string_view text) {
     const auto* f = SettingsFields::find(key);
@@ -423,6 +446,10 @@ Settings::SetResult Settings::setValueFromText(std::string_view key, std::string
             long long n = 0;
             auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
             auto [lo, hi] = SettingsFields::rangeOf(f->member);
+            if (auto limits = SettingsFields::limitsOf(key)) {
+                lo = static_cast<long long>(limits->first);
+                hi = static_cast<long long>(limits->second);
+            }
             if (ec != std::errc() || ptr != text.data() + text.size() || text.empty() || n < lo ||
                 n > hi) {
                 return {std::nullopt, "setting \"" + std::string(key) +
@@ -441,6 +468,12 @@ Settings::SetResult Settings::setValueFromText(std::string_view key, std::string
                 std::fabs(d) > 3.0e38) {
                 return {std::nullopt,
                         "setting \"" + std::string(key) + "\" takes a number, not \"" + s + "\""};
+            }
+            if (auto limits = SettingsFields::limitsOf(key);
+                limits && (d < limits->first || d > limits->second)) {
+                return {std::nullopt, "setting \"" + std::string(key) + "\" takes a number from " +
+                                          formatLimit(limits->first) + " to " +
+                                          formatLimit(limits->second) + ", not \"" + s + "\""};
             }
             parsed = Value(d);
             break;

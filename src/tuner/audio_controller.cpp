@@ -74,11 +74,11 @@ int AudioController::startAudioCapture() {
         setState(State::Capturing);
         return 0;
     }
-    logWarning("Error: " + std::to_string(status));
     if (status == AudioInput::kNoInputDevice) {
         logWarning("No audio input device: the tuner cannot listen");
         setState(State::NoInputDevice);
     } else {
+        logWarning("Audio capture could not start (status " + std::to_string(status) + ")");
         setState(State::Failed);
     }
     return status;

@@ -169,7 +169,7 @@ std::string RootController::makeUuid() {
 
 void RootController::didReceiveMemoryWarning() {
     if (alertPresenter_)
-        alertPresenter_(Alert{"Memory Low", "Please consider closing unused applications.", "Ok"});
+        alertPresenter_(Alert{"Memory Low", "Please consider closing unused applications.", "OK"});
     hub_.clearUnused();
 }
 

@@ -4,10 +4,18 @@
 // no Qt warning may appear.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <tuple>
+
+#include <QColor>
+#include <QKeySequence>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app/help_model.h"
 #include "app/screen_base.h"
+#include "app/window_commands.h"
 #include "metronome/metronome_model.h"
 #include "quick_test_support.h"
 #include "screens/metronome/metronome_screen.h"
@@ -59,6 +67,7 @@ class AppScreenTest : public ::testing::Test {
         QObject* p = popup(popover);
         return p && p->property("visible").toBool();
     }
+    bool openPopover(const char* name) { return screen().togglePopover(QString::fromLatin1(name)); }
     // The close button of one popover (each has its own).
     void closePopover(const char* popover) {
         QQuickItem* close = testing::findPopupItem(main_, QString::fromLatin1(popover),
@@ -99,11 +108,35 @@ TEST_F(AppScreenTest, ModeButtonsCycleTheNotesGlowFingeringAndOctave) {
     click("toolbarFingering");
     EXPECT_FALSE(lit("toolbarFingering"));
 
+    EXPECT_EQ(item("toolbarOctave")->property("text").toString(), "0") << "the value shows at 0";
     click("toolbarOctaveUp");
     click("toolbarOctaveUp");
     EXPECT_EQ(item("toolbarOctave")->property("text").toString(), "+2");
     for (int i = 0; i < 7; ++i) click("toolbarOctaveDown");
     EXPECT_EQ(item("toolbarOctave")->property("text").toString(), "-4");
+}
+
+// Without a microphone the tuner says so under its face, and the face stays neutral: no lights.
+// (The status line once fed its height back into itself: the fixture fails on that warning.)
+TEST_F(AppScreenTest, WithoutAMicrophoneTheTunerSaysSoAndShowsANeutralFace) {
+    harness_->microphone().unplug();
+    click("toolbarTuner");
+    ASSERT_TRUE(waitUntil([&] { return shown("tunerPopover"); }));
+    QQuickItem* status = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        status = testing::findPopupItem(main_, "tunerPopover", "inputStatus");
+        return status && status->property("text").toString().contains("No audio input device");
+    }));
+    QQuickItem* up = testing::findPopupItem(main_, "tunerPopover", "upLight");
+    QQuickItem* down = testing::findPopupItem(main_, "tunerPopover", "downLight");
+    ASSERT_TRUE(up && down);
+    EXPECT_FALSE(up->isVisible() && up->property("lightState").toString() == "green");
+    EXPECT_FALSE(down->isVisible() && down->property("lightState").toString() == "green");
+    testing::spin(200ms);
+    screenshot(main_, "screen_tuner_no_microphone");
+    closePopover("tunerPopover");
+    EXPECT_TRUE(waitUntil([&] { return !shown("tunerPopover"); }));
+    harness_->microphone().plugIn();
 }
 
 TEST_F(AppScreenTest, TheTunerPopoverListensWhileShownAndStopsTheMetronome) {
@@ -264,6 +297,164 @@ TEST_F(AppScreenTest, TheMenuOpensTheScreensPopoversWithTheirButtonsLit) {
     EXPECT_EQ(app().helpModel().topic(), "chords") << "the help of the screen in front";
     EXPECT_TRUE(app().helpModel().found());
     EXPECT_FALSE(screen().togglePopover("NoSuchPopover"));
+}
+
+// Escape closes whichever popover is open, straight after it opened (no click into it first),
+// and the screen learns that the user closed it. (The choosers' popovers need the program's
+// choosers: the new user's test closes those.)
+TEST_F(AppScreenTest, EscapeClosesEachPopover) {
+    struct Case {
+        const char* name;
+        const char* popover;
+        const char* showing;  // the screen's flag, where it has one
+    };
+    const Case cases[] = {
+        {"Settings", "settingsPopover", "showingSettings"},
+        {"Metronome", "metronomePopover", "showingMetronome"},
+        {"Tuner", "tunerPopover", "showingTuner"},
+        {"FretlightConfig", "fretlightPopover", "showingFretlightConfig"},
+        {"Help", "helpPopover", "showingHelp"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(openPopover(c.name)) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return shown(c.popover) && popup(c.popover)->property("opened").toBool(); }))
+            << c.popover;
+        EXPECT_TRUE(screen().property(c.showing).toBool()) << c.name;
+        QTest::keyClick(main_, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !shown(c.popover); })) << c.popover;
+        EXPECT_FALSE(screen().property(c.showing).toBool()) << c.name;
+    }
+}
+
+// Each shortcut of the shortcut table, typed on the main window, runs its own command; the
+// menus' Control-key items reach the screen in front.
+TEST_F(AppScreenTest, EveryShortcutRunsItsCommand) {
+    auto activateMain = [&] {
+        main_->requestActivate();
+        return waitUntil([&] { return QGuiApplication::focusWindow() == main_; });
+    };
+    const std::map<std::string_view, const char*> signalOf = {
+        {"tuner", SIGNAL(tunerRequested())},
+        {"metronome", SIGNAL(metronomeRequested())},
+        {"fretlight", SIGNAL(fretlightRequested())},
+        {"instruments", SIGNAL(instrumentWindowRequested())},
+        {"virtualGuitar", SIGNAL(virtualGuitarRequested())},
+        {"settings", SIGNAL(settingsRequested())},
+        {"dark", SIGNAL(darkChanged())},
+        {"help", SIGNAL(helpRequested())},
+        {"quit", SIGNAL(quitRequested())},
+    };
+    // The Tools and Extras items with a Control key open the screen's popovers. (First: the
+    // window commands below leave windows open that stand in for these popovers.)
+    struct Case {
+        const char* keys;
+        const char* popover;
+        bool (ScreenBase::*showing)() const;
+    };
+    for (const Case& c : {Case{"Ctrl+T", "tunerPopover", &ScreenBase::showingTuner},
+                          Case{"Ctrl+M", "metronomePopover", &ScreenBase::showingMetronome},
+                          Case{"Ctrl+P", "settingsPopover", &ScreenBase::showingSettings},
+                          Case{"Ctrl+L", nullptr, &ScreenBase::showingInstrumentList}}) {
+        ASSERT_TRUE(activateMain()) << c.keys;
+        QTest::keySequence(main_, QKeySequence(QString::fromLatin1(c.keys)));
+        EXPECT_TRUE(waitUntil([&] { return (screen().*c.showing)(); })) << c.keys;
+        // (The instrument list's popover needs the program's choosers: its flag is enough here.)
+        if (!c.popover) {
+            screen().togglePopover(QStringLiteral("InstrumentList"));
+            continue;
+        }
+        EXPECT_TRUE(waitUntil([&] { return shown(c.popover); })) << c.keys;
+        closePopover(c.popover);
+        EXPECT_TRUE(waitUntil([&] { return !shown(c.popover); })) << c.keys;
+    }
+
+    for (const auto& c : windowCommands()) {
+        ASSERT_TRUE(signalOf.contains(c.command)) << c.command << " has no check here";
+        // Quitting would end the test; its menu entry is checked like the others' below.
+        if (c.command == "quit") continue;
+        ASSERT_TRUE(activateMain()) << c.command;
+        QSignalSpy spy(&app(), signalOf.at(c.command));
+        QTest::keySequence(main_, QKeySequence(QString::fromUtf8(c.shortcut.data(),
+                                                                 static_cast<qsizetype>(c.shortcut.size()))));
+        EXPECT_TRUE(waitUntil([&] { return spy.count() == 1; }))
+            << c.shortcut.data() << " did not run " << c.command;
+        testing::spin(100ms);
+        EXPECT_EQ(spy.count(), 1) << c.shortcut.data() << " ran " << c.command << " twice";
+        if (c.command == "settings") {
+            EXPECT_TRUE(waitUntil([&] { return shown("settingsPopover"); }));
+            EXPECT_TRUE(screen().showingSettings()) << "opened through the screen in front";
+            closePopover("settingsPopover");
+            EXPECT_TRUE(waitUntil([&] { return !shown("settingsPopover"); }));
+        }
+    }
+    QObject* quit = menuBarAction(main_, QStringLiteral("&Quit"));
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->property("shortcut").value<QKeySequence>(), QKeySequence(QStringLiteral("Ctrl+Q")));
+}
+
+// Every button of the toolbar is in sight or the bar shows that it scrolls, and every button of
+// every popover lies inside the popover and the window, at the default size and at 900 x 620.
+TEST_F(AppScreenTest, ToolbarAndPopoverButtonsFitTheWindow) {
+    const char* popovers[][2] = {
+        {"Settings", "settingsPopover"}, {"Metronome", "metronomePopover"},
+        {"Tuner", "tunerPopover"},       {"FretlightConfig", "fretlightPopover"},
+        {"Help", "helpPopover"},
+    };
+    for (QSize size : {QSize(1280, 880), QSize(900, 620)}) {
+        main_->resize(size);
+        ASSERT_TRUE(waitUntil([&] { return main_->size() == size; }));
+        testing::spin(200ms);
+        const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
+
+        QQuickItem* bar = item("toolbarFlickable");
+        ASSERT_NE(bar, nullptr);
+        const QRectF barRect = testing::sceneRect(bar).adjusted(-1, -1, 1, 1);
+        bool allInSight = true;
+        for (QQuickItem* b : testing::fixedButtonsUnder(bar))
+            allInSight = allInSight && barRect.contains(testing::sceneRect(b));
+        if (size.width() >= 1280) {
+            EXPECT_TRUE(allInSight) << at << ": the toolbar fits the default window";
+        }
+        if (!allInSight) {
+            ASSERT_NE(item("toolbarMoreRight"), nullptr);
+            EXPECT_TRUE(item("toolbarMoreRight")->isVisible())
+                << at << ": the bar hides buttons without saying so";
+        }
+        testing::screenshot(main_, "screen_fit_toolbar_" + at);
+
+        for (const auto& [name, objectName] : popovers) {
+            ASSERT_TRUE(openPopover(name)) << name;
+            ASSERT_TRUE(waitUntil([&, on = objectName] {
+                return shown(on) && popup(on)->property("opened").toBool();
+            })) << objectName;
+            testing::spin(150ms);
+            for (const auto& problem :
+                 testing::popoverOverflow(main_, QString::fromLatin1(objectName))) {
+                ADD_FAILURE() << at << " " << problem;
+            }
+            testing::screenshot(main_, "screen_fit_" + std::string(objectName) + "_" + at);
+            QTest::keyClick(main_, Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&, on = objectName] { return !shown(on); })) << objectName;
+        }
+    }
+}
+
+TEST_F(AppScreenTest, MenusFollowTheTheme) {
+    QObject* menu = nullptr;
+    for (QObject* o : main_->findChildren<QObject*>())
+        if (o->inherits("QQuickMenu")) menu = o;
+    ASSERT_NE(menu, nullptr);
+    for (const auto& [dark, panel, text] : {std::tuple{true, "#1e222b", "#eef1f5"},
+                                            std::tuple{false, "#ffffff", "#1b1f27"}}) {
+        app().setDark(dark);
+        testing::spin(50ms);
+        auto* palette = qvariant_cast<QObject*>(menu->property("palette"));
+        ASSERT_NE(palette, nullptr);
+        EXPECT_EQ(palette->property("window").value<QColor>(), QColor(QString::fromLatin1(panel)))
+            << (dark ? "dark" : "light");
+        EXPECT_EQ(palette->property("windowText").value<QColor>(), QColor(QString::fromLatin1(text)))
+            << (dark ? "dark" : "light");
+    }
 }
 
 TEST_F(AppScreenTest, OneInstrumentWindowAtATimeAndItsCloseReachesTheScreen) {

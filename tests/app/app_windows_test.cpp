@@ -317,7 +317,19 @@ TEST_F(AppWindowsTest, MetronomeWindowTempoPresetsAndTransport) {
         return screen.selectedRow() >= 0 &&
                screen.presetNames().at(screen.selectedRow()) == "Practice 93";
     }));
+    // Deleting asks first: Cancel keeps the preset, Delete removes it.
     click(metronome, m("deletePreset"));
+    ASSERT_TRUE(waitUntil([&] {
+        return m("deletePresetCancel") && m("deletePresetCancel")->isVisible();
+    }));
+    click(metronome, m("deletePresetCancel"));
+    testing::spin(std::chrono::milliseconds(200));
+    EXPECT_TRUE(screen.presetNames().contains("Practice 93"));
+    click(metronome, m("deletePreset"));
+    ASSERT_TRUE(waitUntil([&] {
+        return m("deletePresetConfirmButton") && m("deletePresetConfirmButton")->isVisible();
+    }));
+    click(metronome, m("deletePresetConfirmButton"));
     EXPECT_TRUE(waitUntil([&] { return !screen.presetNames().contains("Practice 93"); }));
 
     // Idle, the display tick sleeps; play wakes it and the beat lights follow the clicks.

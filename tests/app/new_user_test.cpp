@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <functional>
 #include <set>
 
 #include "../sound/sound_test_support.h"
@@ -373,6 +374,52 @@ TEST_F(NewUserTest, TheChoosersOpenFromTheToolbarAndAnswerTheScreen) {
     EXPECT_EQ(QString::fromStdString(hub().currentKey()), chosen);
     ASSERT_TRUE(settled());
     EXPECT_EQ(chords().currentKey(), chosen) << "the Chords screen took the key";
+}
+
+}  // namespace
+}  // namespace doveded
+
+namespace doveded {
+namespace {
+
+// The choosers' popovers at the default size and at 900 x 620: each lies inside the window with
+// its buttons inside it, and Escape closes it straight after it opened.
+TEST_F(NewUserTest, TheChoosersFitSmallWindowsAndCloseOnEscape) {
+    struct Case {
+        const char* popover;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"instrumentChooserPopover", [&] { screen().showInstrumentChooser(1); }},
+        {"stringTunerPopover", [&] { screen().togglePopover(QStringLiteral("StringTuner")); }},
+        {"instrumentListPopover", [&] { screen().togglePopover(QStringLiteral("InstrumentList")); }},
+        {"scaleTablePopover", [&] { screen().togglePopover(QStringLiteral("ScaleTable")); }},
+        {"keyChooserPopover", [&] { harness_->screens().choosers().openKeyChooser(); }},
+    };
+    for (QSize size : {QSize(1280, 880), QSize(900, 620)}) {
+        main_->resize(size);
+        ASSERT_TRUE(waitUntil([&] { return main_->size() == size; }));
+        testing::spin(200ms);
+        const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        for (const Case& c : cases) {
+            c.open();
+            ASSERT_TRUE(waitUntil([&] {
+                auto* p = main_->findChild<QObject*>(QString::fromLatin1(c.popover));
+                return p && p->property("opened").toBool();
+            })) << at << " " << c.popover;
+            testing::spin(150ms);
+            for (const auto& problem :
+                 testing::popoverOverflow(main_, QString::fromLatin1(c.popover))) {
+                ADD_FAILURE() << at << " " << problem;
+            }
+            step(std::string("fit_") + c.popover + "_" + at);
+            QTest::keyClick(main_, Qt::Key_Escape);
+            EXPECT_TRUE(waitUntil([&] { return !shown(c.popover); })) << at << " " << c.popover;
+        }
+        EXPECT_FALSE(screen().showingInstrumentChooser() || screen().showingStringTuner() ||
+                     screen().showingInstrumentList() || screen().showingScaleTable())
+            << "each screen flag went with its popover";
+    }
 }
 
 }  // namespace

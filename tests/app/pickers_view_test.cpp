@@ -127,6 +127,14 @@ TEST_F(PickersViewTest, InstrumentChooserCancelChangesNothing) {
     EXPECT_EQ(textOf(item("instrumentName")), "UKULELE") << "the second slot's instrument";
     const auto before = hub().instrumentCatalogue().record("Ukulele");
     tap("distortionKnobPlus");
+    // The woods read as words, whatever their stored keys; one turn round comes back.
+    QStringList seen;
+    for (int i = 0; i < 3; ++i) {
+        seen << textOf(item("materialName"));
+        tap("materialNext");
+    }
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"EBONY", "ROSEWOOD", "WALNUT"}));
     tap("materialNext");
     tap("chooserCancel");
     EXPECT_EQ(cancelled.count(), 1);

@@ -124,6 +124,53 @@ QQuickItem* findPopupItem(QQuickWindow* window, const QString& popup, const QStr
     return content ? find(content) : nullptr;
 }
 
+QRectF sceneRect(QQuickItem* item) {
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+std::vector<QQuickItem*> fixedButtonsUnder(QQuickItem* root) {
+    auto isButton = [](QQuickItem* i) {
+        return i->inherits("QQuickAbstractButton") ||
+               (i->metaObject()->indexOfSignal("clicked()") >= 0 &&
+                i->metaObject()->indexOfProperty("glow") >= 0);
+    };
+    auto shown = [](QQuickItem* i) {
+        for (QQuickItem* p = i; p; p = p->parentItem())
+            if (!p->isVisible() || p->opacity() == 0.0) return false;
+        return i->width() > 0 && i->height() > 0;
+    };
+    std::vector<QQuickItem*> out;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+        if (at != root && at->inherits("QQuickFlickable")) return;
+        if (isButton(at) && shown(at)) out.push_back(at);
+        for (auto* c : at->childItems()) walk(c);
+    };
+    walk(root);
+    return out;
+}
+
+std::vector<std::string> popoverOverflow(QQuickWindow* window, const QString& popover) {
+    std::vector<std::string> problems;
+    QObject* p = window ? window->findChild<QObject*>(popover) : nullptr;
+    auto* background = p ? qvariant_cast<QQuickItem*>(p->property("background")) : nullptr;
+    auto* content = p ? qvariant_cast<QQuickItem*>(p->property("contentItem")) : nullptr;
+    if (!background || !content) return {popover.toStdString() + " is not there"};
+    const QRectF frame = sceneRect(background).adjusted(-1, -1, 1, 1);
+    const QRectF whole(-1, -1, window->width() + 2, window->height() + 2);
+    if (!whole.contains(frame)) problems.push_back(popover.toStdString() + " reaches out of the window");
+    const auto buttons = fixedButtonsUnder(content);
+    if (buttons.empty()) problems.push_back(popover.toStdString() + " shows no button");
+    for (QQuickItem* b : buttons) {
+        const QRectF r = sceneRect(b);
+        if (frame.contains(r)) continue;
+        problems.push_back(popover.toStdString() + ": " + b->objectName().toStdString() + " (" +
+                           b->property("text").toString().toStdString() + ") at " +
+                           std::to_string(static_cast<int>(r.x())) + "," + std::to_string(static_cast<int>(r.y())) +
+                           " lies outside");
+    }
+    return problems;
+}
+
 void scrollIntoView(QQuickItem* item) {
     // The nearest enclosing Flickable moves its content so that the item is in sight.
     for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {

@@ -4,6 +4,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -44,6 +45,14 @@ QQuickItem* findItem(QQuickWindow* window, const QString& objectName);
 // object name in the window's object tree), or nullptr: for the buttons every popover has, such
 // as "popoverClose" and "popoverHelp".
 QQuickItem* findPopupItem(QQuickWindow* window, const QString& popup, const QString& objectName);
+// The item's rectangle in the window's coordinates.
+QRectF sceneRect(QQuickItem* item);
+// The buttons shown under an item that a user reaches without scrolling: those inside a
+// scrolling list or pane are left out (reached by scrolling it, by nature).
+std::vector<QQuickItem*> fixedButtonsUnder(QQuickItem* root);
+// Checks that the popover (by object name, open) lies inside the window and each of its fixed
+// buttons inside the popover; returns what lies outside, one line each.
+std::vector<std::string> popoverOverflow(QQuickWindow* window, const QString& popover);
 // A click in the middle of the item, as the user's touch would land.
 void click(QQuickWindow* window, QQuickItem* item);
 // Saves what the window shows under the build folder's screenshots, as <name>.png; returns the

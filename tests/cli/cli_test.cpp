@@ -54,6 +54,7 @@ TEST_F(CliTest, BadArgumentsExitWithStatusTwoAndOneLine) {
     const std::vector<std::vector<std::string>> bad = {
         {"--config", config, "settings", "get", "noSuchKey"},
         {"--config", config, "settings", "set", "midiChannel", "300"},
+        {"--config", config, "settings", "set", "referenceFrequency", "500"},
         {"--config", config, "settings", "set", "advancedSwitch", "perhaps"},
         {"--config", config, "settings", "frobnicate"},
         {"--config", config, "settings"},

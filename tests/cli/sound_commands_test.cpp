@@ -81,6 +81,13 @@ TEST_F(RenderNotesTest, ReferencePitchAndSoundChoice) {
     ASSERT_EQ(unknown.status, 0) << unknown.err;
     EXPECT_NE(unknown.err.find("no sound is called \"Theremin\""), std::string::npos)
         << unknown.err;
+
+    // An instrument's name plays that instrument's sound.
+    const CliResult byInstrument =
+        run({"--json", "render-notes", "--sound", "Bass Guitar", "--notes", "E1", "--out", out});
+    ASSERT_EQ(byInstrument.status, 0) << byInstrument.err;
+    EXPECT_NE(byInstrument.out.find("\"sound\": \"Bass\""), std::string::npos) << byInstrument.out;
+    EXPECT_EQ(byInstrument.err.find("no sound is called"), std::string::npos) << byInstrument.err;
 }
 
 TEST_F(RenderNotesTest, BadArgumentsAndUnwritableFilesFailWithOneLine) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,7 +154,12 @@ TEST_F(TuneCommandTest, BadFilesAndArgumentsFailWithOneLine) {
 // A damaged stored reference pitch is not used: 440 Hz is.
 TEST_F(TuneCommandTest, DamagedStoredReferenceReadsAs440) {
     const std::string file = wav("a.wav", testing::sine(440.0, 12000, 22050));
-    const CliResult r = run({"--json", "--set", "referenceFrequency=9000", "tune", file});
+    // Written into the stored settings by hand: the command line refuses such a value itself.
+    std::filesystem::create_directories(dir / "config");
+    std::ofstream(dir / "config" / "settings.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>referenceFrequency</key><real>9000</real></dict></plist>\n";
+    const CliResult r = run({"--json", "tune", file});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"reference\": 440.0"), std::string::npos);
     EXPECT_EQ(field(r.out, "cents").back(), "0");

@@ -157,7 +157,7 @@ TEST_F(LinkTest, ALostGuitarMidScrollEndsTheLinkAndTheNextRequestStartsAfresh) {
     EXPECT_EQ(hub.leFretlightService(), nullptr);
     EXPECT_FALSE(discovery->hasCentralManager());
     EXPECT_TRUE(discovery->foundPeripherals().empty());
-    EXPECT_TRUE(log.contains("Peripheral Disconnected!!!! after"));
+    EXPECT_TRUE(log.contains("Peripheral disconnected after"));
     run(1.0);  // the scroll goes on, nothing is written
     EXPECT_TRUE(fl.isScrolling());
     EXPECT_EQ(guitar->frameCount(), sent);
@@ -282,12 +282,15 @@ TEST_F(LinkTest, AGuitarThatVanishesBeforeTheConnectionIsFoundWhenItComesBack) {
 }
 
 TEST_F(LinkTest, WithoutBluetoothTheStatusReturnsToNotConnected) {
-    for (CentralState state : {CentralState::Unsupported, CentralState::Unauthorized}) {
+    for (const auto& [state, why] :
+         {std::pair{CentralState::Unsupported, bluetooth_problem::kNoAdapter},
+          std::pair{CentralState::Unauthorized, bluetooth_problem::kNotPermitted}}) {
         air.setAdapterState(state);
         air.addDevice(guitar);
         hub.setFretlightEnabled(true);
         run();
         EXPECT_EQ(hub.bluetoothStatus(), kNotConnected);
+        EXPECT_EQ(hub.bluetoothProblem(), why) << "the user is told why";
         EXPECT_FALSE(hub.fretlightEnabled());
         EXPECT_FALSE(discovery->hasCentralManager());
         EXPECT_EQ(air.liveCentrals(), 0u);
@@ -297,6 +300,7 @@ TEST_F(LinkTest, WithoutBluetoothTheStatusReturnsToNotConnected) {
     hub.setFretlightEnabled(true);
     run();
     EXPECT_EQ(hub.bluetoothStatus(), kNotConnected);
+    EXPECT_EQ(hub.bluetoothProblem(), bluetooth_problem::kNoSupport);
     fl.showText("OK");
     fl.sendCurrentSetting();
     run();
@@ -311,11 +315,13 @@ TEST_F(LinkTest, PowerCyclingClearsTheDevicesAndTellsTheDelegate) {
     run();
     EXPECT_EQ(poweredOff, 0);  // the first state seen is not a change
     EXPECT_EQ(hub.bluetoothStatus(), kStarting);
+    EXPECT_EQ(hub.bluetoothProblem(), bluetooth_problem::kPoweredOff);
 
     air.addDevice(guitar);
     air.setAdapterState(CentralState::PoweredOn);
     run();
     EXPECT_EQ(hub.bluetoothStatus(), kConnected);
+    EXPECT_EQ(hub.bluetoothProblem(), "") << "switched on, nothing stands in the way";
 
     air.setAdapterState(CentralState::PoweredOff);
     run();

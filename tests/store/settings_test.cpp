@@ -157,9 +157,16 @@ TEST(Settings, TextValuesAreTypedByTheTable) {
         {"midiChannel", "16", Value(16)},
         {"midiChannel", "256", std::nullopt},
         {"midiChannel", "-1", std::nullopt},
+        {"midiChannel", "0", std::nullopt},
+        {"midiChannel", "17", std::nullopt},
         {"maxFretForGame", "12x", std::nullopt},
         {"referenceFrequency", "441.5", Value(441.5)},
         {"referenceFrequency", "nan", std::nullopt},
+        {"referenceFrequency", "500", std::nullopt},
+        {"referenceFrequency", "409.9", std::nullopt},
+        {"referenceFrequency", "470", Value(470.0)},
+        {"reverbAmount", "0.25", Value(0.25)},
+        {"reverbAmount", "25", std::nullopt},
         {"key", "B♭", Value("B♭")},
         {"noSuchKey", "1", std::nullopt},
     };
@@ -171,6 +178,8 @@ TEST(Settings, TextValuesAreTypedByTheTable) {
         }
     }
     EXPECT_EQ(store.integer("midiChannel"), 16);
+    // A refused value leaves the stored one alone.
+    EXPECT_FLOAT_EQ(s.referenceFrequency(), 470.0f);
     EXPECT_EQ(store.text("key"), "B♭");
 }
 

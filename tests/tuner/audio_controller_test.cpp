@@ -115,7 +115,7 @@ TEST_F(AudioControllerTest, LosingTheDeviceIsAnInterruptionAndNoDeviceIsNoCrash)
 
     EXPECT_EQ(controller->startAudioCapture(), AudioInput::kNoInputDevice);
     EXPECT_EQ(controller->state(), AudioController::State::NoInputDevice);
-    EXPECT_TRUE(log.contains("Error: -1"));
+    EXPECT_FALSE(log.contains("Error: -1")) << "a number alone tells the user nothing";
     EXPECT_TRUE(log.contains("No audio input device"));
 
     device->plugIn();

@@ -181,7 +181,7 @@ TEST_F(TabTest, LowMemoryShowsTheAlertAndClearsWhatTheHubCan) {
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].title, "Memory Low");
     EXPECT_EQ(alerts[0].message, "Please consider closing unused applications.");
-    EXPECT_EQ(alerts[0].button, "Ok");
+    EXPECT_EQ(alerts[0].button, "OK");
     EXPECT_EQ(cleared, 1);
 }
 

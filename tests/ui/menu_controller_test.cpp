@@ -3,6 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "app/window_commands.h"
 #include "platform/platform.h"
 #include "ui/hamburger_menu.h"
 
@@ -341,6 +349,67 @@ TEST_F(HamburgerTest, ARowOutOfRangeDoesNothing) {
     platform.advance(1);
     EXPECT_THAT(routed, IsEmpty());
     EXPECT_EQ(h->selection(), "");
+}
+
+// Every shortcut a help page names is one the menus have, for the command the page says it is
+// for; the pages are checked against the menus' tables rather than written apart from them.
+TEST_F(MenuTest, HelpPagesNameTheShortcutsTheMenusHave) {
+    auto plain = [](std::string title) {
+        std::string out;
+        for (char c : title)
+            if (c != '&') out += c;
+        const std::string ellipsis = "…";
+        if (out.size() >= ellipsis.size() &&
+            out.compare(out.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0)
+            out.resize(out.size() - ellipsis.size());
+        return out;
+    };
+    std::map<std::string, std::set<std::string>> titlesByShortcut;
+    for (const auto& m : menu.menuBar())
+        for (const auto& e : m.entries)
+            if (!e.shortcut.empty()) titlesByShortcut[e.shortcut].insert(plain(e.title));
+    for (const auto& c : windowCommands())
+        titlesByShortcut[std::string(c.shortcut)].insert(plain(std::string(c.title)));
+    ASSERT_TRUE(titlesByShortcut.contains("Ctrl+P"));
+    ASSERT_TRUE(titlesByShortcut.contains("Ctrl+Shift+T"));
+
+    // No two commands share a shortcut: Qt would run neither.
+    for (const auto& [shortcut, titles] : titlesByShortcut)
+        EXPECT_EQ(titles.size(), 1u) << shortcut << " is given to more than one command";
+
+    const std::regex named(R"(<kbd>([^<]+)</kbd>\s*([^,.(<]+))");
+    const std::regex anyShortcut(R"(\b(?:Ctrl|Alt|Shift)\+[^\s<,]+)");
+    int checked = 0;
+    const std::filesystem::path source(DOVEDED_SOURCE_DIR);
+    for (const auto& root : {source / "resources" / "help", source / "src" / "screens"}) {
+        for (const auto& f : std::filesystem::recursive_directory_iterator(root)) {
+            if (f.path().extension() != ".html") continue;
+            std::ifstream in(f.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            const std::string page = text.str();
+            for (auto it = std::sregex_iterator(page.begin(), page.end(), named);
+                 it != std::sregex_iterator(); ++it) {
+                const std::string shortcut = (*it)[1];
+                std::string title = (*it)[2];
+                while (!title.empty() && std::isspace(static_cast<unsigned char>(title.back())))
+                    title.pop_back();
+                const auto found = titlesByShortcut.find(shortcut);
+                ASSERT_NE(found, titlesByShortcut.end())
+                    << f.path() << " names " << shortcut << ", which no menu has";
+                EXPECT_TRUE(found->second.contains(title))
+                    << f.path() << ": " << shortcut << " is said to be \"" << title
+                    << "\" but runs \"" << *found->second.begin() << "\"";
+                ++checked;
+            }
+            // A shortcut written outside <kbd> must exist too.
+            for (auto it = std::sregex_iterator(page.begin(), page.end(), anyShortcut);
+                 it != std::sregex_iterator(); ++it)
+                EXPECT_TRUE(titlesByShortcut.contains((*it)[0]))
+                    << f.path() << " names " << (*it)[0] << ", which no menu has";
+        }
+    }
+    EXPECT_GE(checked, 10) << "the main window's page lists the shortcuts";
 }
 
 }  // namespace

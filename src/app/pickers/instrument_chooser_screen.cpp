@@ -1,5 +1,7 @@
 #include "app/pickers/instrument_chooser_screen.h"
 
+#include "instrument/instrument_catalogue.h"
+
 #include "sound/doveded_audio_player.h"
 #include "store/doveded_shared_data.h"
 
@@ -130,6 +132,10 @@ QString InstrumentChooserScreen::fretWidthLabel() const {
 
 QString InstrumentChooserScreen::material() const {
     return qt(model_->material());
+}
+
+QString InstrumentChooserScreen::materialTitle() const {
+    return qt(InstrumentCatalogue::fretboardMaterialTitle(model_->material()));
 }
 
 QString InstrumentChooserScreen::materialIcon() const {

@@ -46,6 +46,7 @@ class InstrumentChooserScreen : public QObject {
     Q_PROPERTY(bool canDecreaseFretWidth READ canDecreaseFretWidth NOTIFY changed)
     Q_PROPERTY(bool canIncreaseFretWidth READ canIncreaseFretWidth NOTIFY changed)
     Q_PROPERTY(QString material READ material NOTIFY changed)
+    Q_PROPERTY(QString materialTitle READ materialTitle NOTIFY changed)
     Q_PROPERTY(QString materialIcon READ materialIcon NOTIFY changed)
     Q_PROPERTY(bool materialEnabled READ materialEnabled NOTIFY changed)
 
@@ -83,6 +84,7 @@ class InstrumentChooserScreen : public QObject {
     bool canDecreaseFretWidth() const { return model_->canDecreaseFretWidth(); }
     bool canIncreaseFretWidth() const { return model_->canIncreaseFretWidth(); }
     QString material() const;
+    QString materialTitle() const;
     QString materialIcon() const;
     bool materialEnabled() const { return model_->materialEnabled(); }
 

@@ -31,6 +31,15 @@ Item {
                 font.pixelSize: 20
                 font.bold: true
             }
+            Text {
+                objectName: "fretlightProblem"
+                width: parent.width
+                visible: text !== ""
+                text: root.model ? root.model.problem : ""
+                color: Theme.text
+                wrapMode: Text.WordWrap
+                font.pixelSize: 15
+            }
         }
         Panel {
             width: parent.width

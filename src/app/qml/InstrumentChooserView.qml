@@ -210,7 +210,7 @@ Rectangle {
                                     id: materialName
                                     objectName: "materialName"
                                     anchors.centerIn: parent
-                                    text: m.material.toUpperCase()
+                                    text: m.materialTitle.toUpperCase()
                                     color: Theme.segmentOn("green")
                                     font.pixelSize: 13
                                     font.bold: true
@@ -235,7 +235,7 @@ Rectangle {
                 GlowButton {
                     objectName: "chooserCancel"
                     width: 130
-                    text: qsTr("CANCEL")
+                    text: qsTr("Cancel")
                     glow: "red"
                     onClicked: m.cancel()
                 }

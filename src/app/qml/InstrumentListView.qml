@@ -111,7 +111,7 @@ Rectangle {
                 GlowButton {
                     objectName: "listCancel"
                     width: 130
-                    text: qsTr("CANCEL")
+                    text: qsTr("Cancel")
                     glow: "red"
                     onClicked: m.cancel()
                 }

@@ -73,7 +73,7 @@ Rectangle {
                 GlowButton {
                     objectName: "keyCancel"
                     width: 120
-                    text: qsTr("CANCEL")
+                    text: qsTr("Cancel")
                     glow: "red"
                     onClicked: m.cancel()
                 }

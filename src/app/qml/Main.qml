@@ -26,6 +26,27 @@ ApplicationWindow {
 
     Binding { target: Theme; property: "dark"; value: app.dark }
 
+    // The controls' own colours (the menus and their items among them) follow the theme.
+    palette {
+        window: Theme.panel
+        windowText: Theme.text
+        base: Theme.panel
+        alternateBase: Theme.panelRaised
+        text: Theme.text
+        button: Theme.panelRaised
+        buttonText: Theme.text
+        brightText: Theme.text
+        mid: Theme.border
+        dark: Theme.border
+        light: Theme.panelRaised
+        midlight: Theme.panelRaised
+        highlight: Theme.heading
+        highlightedText: Theme.dark ? "#0b0d11" : "#ffffff"
+        placeholderText: Theme.subtleText
+        toolTipBase: Theme.panelRaised
+        toolTipText: Theme.text
+    }
+
     onClosing: {
         app.mainWindowClosing()
         Qt.quit()
@@ -83,7 +104,11 @@ ApplicationWindow {
         target: app
         function onTunerRequested() { root.openTuner() }
         function onMetronomeRequested() { root.openMetronome() }
-        function onSettingsRequested() { settingsPopover.open() }
+        function onSettingsRequested() {
+            // In front of a screen the screen's flag opens it, so that its button lights.
+            if (!app.screen.active) settingsPopover.open()
+            else if (!app.screen.showingSettings) app.screen.togglePopover("Settings")
+        }
         function onFretlightRequested() { fretlightPopover.open() }
         function onHelpRequested() { root.openHelp() }
         function onInstrumentWindowRequested() { root.openInstrumentWindow() }
@@ -157,24 +182,37 @@ ApplicationWindow {
         }
     }
 
-    // A chooser over the screen, its view scrolled when the window is smaller than it.
+    // A window-menu command, its title and shortcut from the program's shortcut table.
+    component WindowAction: Action {
+        property string command
+        text: app.commandTitle(command)
+        shortcut: app.commandShortcut(command)
+        onTriggered: app.runCommand(command)
+    }
+
+    // A chooser over the screen. In a window smaller than the chooser, its view is drawn smaller
+    // as a whole rather than scrolled, so that its buttons (OK, Cancel) are always in reach.
     component ChooserPopover: ScreenPopover {
         id: chooserPopover
         property Component view
         property real viewWidth: 480
         property real viewHeight: 640
         onHelpClicked: (topic) => app.showHelp("help:anchor=" + topic)
-        width: Math.min(root.width - 40, viewWidth + 24)
-        height: Math.min(root.height - 40, viewHeight + 76)
-        Flickable {
+        width: Math.min((parent ? parent.width : 640) - 20, viewWidth + 24)
+        height: Math.min((parent ? parent.height : 600) - 20, viewHeight + 76)
+        Item {
+            id: chooserArea
+            objectName: "chooserArea"
             anchors.fill: parent
             clip: true
-            contentWidth: width
-            contentHeight: chooserLoader.height
+            readonly property real fit: Math.min(1, width / chooserPopover.viewWidth,
+                                                 height / chooserPopover.viewHeight)
             Loader {
                 id: chooserLoader
-                width: parent.width
-                height: Math.max(chooserPopover.viewHeight, chooserPopover.height - 76)
+                width: chooserArea.width / Math.max(0.1, chooserArea.fit)
+                height: chooserArea.height / Math.max(0.1, chooserArea.fit)
+                scale: chooserArea.fit
+                transformOrigin: Item.TopLeft
                 active: chooserPopover.visible && chooserPopover.view !== null
                 sourceComponent: chooserPopover.view
             }
@@ -199,15 +237,16 @@ ApplicationWindow {
         }
         Menu {
             title: qsTr("&Window")
-            Action { text: qsTr("&Tuner"); shortcut: "Ctrl+Shift+T"; onTriggered: app.runCommand("tuner") }
-            Action { text: qsTr("&Metronome"); shortcut: "Ctrl+Shift+M"; onTriggered: app.runCommand("metronome") }
-            Action { text: qsTr("&Fretlight Guitar…"); shortcut: "Ctrl+Shift+L"; onTriggered: app.runCommand("fretlight") }
-            Action { text: qsTr("&Instrument Selection"); shortcut: "Ctrl+Shift+I"; onTriggered: app.runCommand("instruments") }
-            Action { text: qsTr("&Virtual Guitar"); shortcut: "Ctrl+Shift+G"; onTriggered: app.runCommand("virtualGuitar") }
-            Action { text: qsTr("&Dark Colours"); shortcut: "Ctrl+Shift+D"; checkable: true; checked: app.dark; onTriggered: app.runCommand("dark") }
+            WindowAction { command: "tuner" }
+            WindowAction { command: "metronome" }
+            WindowAction { command: "fretlight" }
+            WindowAction { command: "instruments" }
+            WindowAction { command: "virtualGuitar" }
+            WindowAction { command: "settings" }
+            WindowAction { command: "dark"; checkable: true; checked: app.dark }
             MenuSeparator {}
-            Action { text: qsTr("Doveded &Help"); shortcut: "F1"; onTriggered: app.runCommand("help") }
-            Action { text: qsTr("&Quit"); shortcut: "Ctrl+Q"; onTriggered: app.runCommand("quit") }
+            WindowAction { command: "help" }
+            WindowAction { command: "quit" }
         }
     }
 
@@ -337,9 +376,13 @@ ApplicationWindow {
             objectName: "featureView"
             anchors { left: parent.left; right: parent.right; top: screenToolbar.bottom; bottom: parent.bottom }
             visible: app.screen.active
-            // Built while the window already shows: the screen's many items would otherwise
-            // hold back the first frame.
-            asynchronous: true
+            // The first screen is built while the window already shows: its many items would
+            // otherwise hold back the first frame. Later screens are built at once when their
+            // tab is chosen: built in the background, views such as the wheels were left
+            // undrawn by the threaded renderer until the window changed size.
+            property bool firstLoaded: false
+            asynchronous: !firstLoaded
+            onLoaded: firstLoaded = true
             // The screen in front comes with its view and the model the view binds to.
             readonly property var viewModel: app.screenModel
             readonly property string viewSource: app.screenView
@@ -461,7 +504,7 @@ ApplicationWindow {
         objectName: "alert"
         property string message: ""
         property string button: ""
-        width: Math.min(root.width - 40, 420)
+        width: Math.min((parent ? parent.width : 640) - 20, 420)
         height: 220
         Column {
             anchors.fill: parent
@@ -489,8 +532,8 @@ ApplicationWindow {
         showing: app.screen.showingFretlightConfig
         title: qsTr("Fretlight Guitar")
         helpTopic: "fretlight"
-        width: Math.min(root.width - 40, 480)
-        height: Math.min(root.height - 40, 520)
+        width: Math.min((parent ? parent.width : 640) - 20, 480)
+        height: Math.min((parent ? parent.height : 600) - 20, 520)
         onHelpClicked: (topic) => app.showHelp("help:anchor=" + topic)
         Loader {
             anchors.fill: parent
@@ -514,8 +557,8 @@ ApplicationWindow {
         showing: app.screen.showingTuner && !app.tunerShowing
         title: qsTr("Instrument Tuner")
         helpTopic: "tuner"
-        width: Math.min(root.width - 40, 560)
-        height: Math.min(root.height - 40, 600)
+        width: Math.min((parent ? parent.width : 640) - 20, 560)
+        height: Math.min((parent ? parent.height : 600) - 20, 600)
         onHelpClicked: (topic) => app.showHelp("help:anchor=" + topic)
         Loader {
             objectName: "tunerPopoverView"
@@ -533,8 +576,8 @@ ApplicationWindow {
         showing: app.screen.showingMetronome && !app.metronomeShowing
         title: qsTr("Metronome")
         helpTopic: "metronome"
-        width: Math.min(root.width - 40, 540)
-        height: Math.min(root.height - 40, 860)
+        width: Math.min((parent ? parent.width : 640) - 20, 540)
+        height: Math.min((parent ? parent.height : 600) - 20, 860)
         onHelpClicked: (topic) => app.showHelp("help:anchor=" + topic)
         Loader {
             objectName: "metronomePopoverView"

@@ -121,7 +121,7 @@ Rectangle {
                 objectName: "scaleTableClose"
                 anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 14 }
                 width: 130
-                text: qsTr("DONE")
+                text: qsTr("Done")
                 glow: "blue"
                 onClicked: m.close()
             }

@@ -19,13 +19,19 @@ Rectangle {
         height: 36
         fontSize: 13
         radius: 8
+        padding: 20
+        minimumWidth: 40
         enabled: root.ready
     }
+    // More buttons than room: each end keeps room for its arrow, so that no button lies under it.
+    readonly property bool overflowing: bar.width > width - 16
 
     Flickable {
+        id: flick
+        objectName: "toolbarFlickable"
         anchors.fill: parent
-        anchors.leftMargin: 8
-        anchors.rightMargin: 8
+        anchors.leftMargin: root.overflowing ? 32 : 8
+        anchors.rightMargin: root.overflowing ? 32 : 8
         contentWidth: bar.width
         contentHeight: height
         flickableDirection: Flickable.HorizontalFlick
@@ -39,7 +45,7 @@ Rectangle {
 
             BarButton {
                 objectName: "toolbarInstrument"
-                width: Math.max(150, implicitWidth)
+                width: Math.max(140, implicitWidth)
                 text: root.ready ? root.model.instrumentName : ""
                 enabled: root.ready && !root.model.instrumentLocked
                 highlighted: root.ready && root.model.instrumentHighlighted
@@ -80,12 +86,20 @@ Rectangle {
                     onClicked: root.model.stepOctave(-1)
                 }
                 Text {
+                    height: 36
+                    verticalAlignment: Text.AlignVCenter
+                    text: qsTr("Octave")
+                    color: Theme.subtleText
+                    font.pixelSize: 12
+                }
+                Text {
                     objectName: "toolbarOctave"
                     width: 30
                     height: 36
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    text: root.ready ? root.model.octaveText : ""
+                    // The screen leaves the text empty at the instrument's own octave.
+                    text: !root.ready ? "" : root.model.octaveText !== "" ? root.model.octaveText : "0"
                     color: Theme.heading
                     font.pixelSize: 15
                     font.bold: true
@@ -148,5 +162,53 @@ Rectangle {
                 onClicked: root.model.togglePopover("Help")
             }
         }
+    }
+
+    // When the buttons do not fit, an arrow at each end that has more shows that the bar
+    // scrolls, and moves it on a click; the mouse wheel scrolls it too.
+    WheelHandler {
+        enabled: flick.interactive
+        acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+        onWheel: (event) => {
+            const delta = event.angleDelta.x !== 0 ? event.angleDelta.x : event.angleDelta.y
+            flick.contentX = Math.max(0, Math.min(flick.contentWidth - flick.width,
+                                                  flick.contentX - delta))
+        }
+    }
+    component ScrollCue: Rectangle {
+        id: cue
+        property int direction: 1
+        width: 30
+        anchors { top: parent.top; bottom: parent.bottom; margins: 1 }
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: cue.direction > 0 ? "transparent" : Theme.backgroundTop }
+            GradientStop { position: 0.55; color: Theme.backgroundTop }
+            GradientStop { position: 1; color: cue.direction > 0 ? Theme.backgroundTop : "transparent" }
+        }
+        Text {
+            anchors.centerIn: parent
+            text: cue.direction > 0 ? "›" : "‹"
+            color: Theme.heading
+            font.pixelSize: 26
+            font.bold: true
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: flick.contentX = Math.max(0, Math.min(flick.contentWidth - flick.width,
+                                                             flick.contentX + cue.direction * flick.width * 0.6))
+        }
+    }
+    ScrollCue {
+        objectName: "toolbarMoreLeft"
+        direction: -1
+        anchors.left: parent.left
+        visible: flick.interactive && flick.contentX > 1
+    }
+    ScrollCue {
+        objectName: "toolbarMoreRight"
+        direction: 1
+        anchors.right: parent.right
+        visible: flick.interactive && flick.contentX < flick.contentWidth - flick.width - 1
     }
 }

@@ -48,10 +48,12 @@ Item {
                     width: parent.width
                     height: 34 * 3
                     visibleItemCount: 3
-                    model: root.model ? root.model.fretboardMaterials : []
-                    Component.onCompleted: currentIndex = Math.max(0, model.indexOf(root.val("fretboardMaterial")))
-                    onMoved: (index) => root.put("fretboardMaterial", model[index])
-                    onReselected: (index) => root.put("fretboardMaterial", model[index])
+                    // Shown by title, stored by key.
+                    readonly property var keys: root.model ? root.model.fretboardMaterials : []
+                    model: root.model ? root.model.fretboardMaterialTitles : []
+                    Component.onCompleted: currentIndex = Math.max(0, keys.indexOf(root.val("fretboardMaterial")))
+                    onMoved: (index) => root.put("fretboardMaterial", keys[index])
+                    onReselected: (index) => root.put("fretboardMaterial", keys[index])
                 }
             }
 

@@ -148,14 +148,14 @@ Rectangle {
                 GlowButton {
                     objectName: "tunerCancel"
                     width: 110
-                    text: qsTr("CANCEL")
+                    text: qsTr("Cancel")
                     glow: "red"
                     onClicked: m.cancel()
                 }
                 GlowButton {
                     objectName: "tunerReset"
                     width: 110
-                    text: qsTr("RESET")
+                    text: qsTr("Reset")
                     glow: m.modified ? "amber" : ""
                     enabled: m.available
                     onClicked: m.reset()

@@ -66,6 +66,13 @@ Item {
     function scrollToOrigin() { if (board) scrollToFrets(board.originLowFret, board.originFret) }
     onWidthChanged: Qt.callLater(scrollToOrigin)
     onUnitChanged: Qt.callLater(scrollToOrigin)
+    // A board made for a screen shown for the first time settles its sizes after the marks
+    // arrive: the scroll follows every change of the board's length too.
+    Component.onCompleted: Qt.callLater(scrollToOrigin)
+    Connections {
+        target: flick
+        function onContentWidthChanged() { Qt.callLater(root.scrollToOrigin) }
+    }
 
     Connections {
         target: root.board

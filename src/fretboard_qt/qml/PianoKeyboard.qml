@@ -8,6 +8,11 @@ Item {
 
     property FretboardAdapter board
     property alias contentX: flick.contentX
+    // With a mouse, a click holds a key down and a second click lets it up, so that one
+    // pointer can hold a chord (the chord detective); touches still hold keys while pressed.
+    property bool latching: false
+    onLatchingChanged: if (!latching) latch.releaseAll()
+    onBoardChanged: latch.latched = ({})
 
     // White keys are about a sixth as wide as they are long; black keys are a little over half
     // a white key wide and three fifths as long.
@@ -121,13 +126,40 @@ Item {
         // Every finger holds the key it came down on, so that several keys sound and name a
         // chord together; a key comes up when its finger lifts, leaves it or is taken over by a
         // scroll of the keyboard. The mouse is one more finger.
-        MultiPointTouchArea {
-            id: touch
-            objectName: "pianoTouch"
+        MouseArea {
+            id: latch
+            objectName: "pianoLatch"
             z: 3
             width: flick.contentWidth
             height: flick.contentHeight
-            mouseEnabled: true
+            enabled: root.latching
+            // Notes the mouse holds down.
+            property var latched: ({})
+            function releaseAll() {
+                for (const note of Object.keys(latched))
+                    if (root.board) root.board.releaseKey(Number(note))
+                latched = ({})
+            }
+            onClicked: (mouse) => {
+                const k = touch.keyAt(mouse.x, mouse.y)
+                if (!k || !root.board) return
+                if (latched[k.note]) {
+                    delete latched[k.note]
+                    root.board.releaseKey(k.note)
+                } else {
+                    latched[k.note] = true
+                    root.board.pressKey(k.note)
+                }
+            }
+        }
+
+        MultiPointTouchArea {
+            id: touch
+            objectName: "pianoTouch"
+            z: 4
+            width: flick.contentWidth
+            height: flick.contentHeight
+            mouseEnabled: !root.latching
             maximumTouchPoints: 10
             // Declared, the points are reused press after press; left to Qt, a point made for
             // the mouse is not freed when a scroll takes it over.

@@ -221,7 +221,11 @@ Rectangle {
                     text: qsTr("Delete")
                     glow: "red"
                     enabled: root.model && root.model.selectedRow >= 0
-                    onClicked: root.model.deletePreset(root.model.selectedRow)
+                    // Deleting asks first: a preset the user made does not come back.
+                    onClicked: {
+                        deleteConfirm.row = root.model.selectedRow
+                        deleteConfirm.open()
+                    }
                 }
             }
         }
@@ -327,9 +331,56 @@ Rectangle {
                 }
                 GlowButton {
                     objectName: "promptOk"
-                    text: qsTr("Ok")
+                    text: qsTr("OK")
                     glow: "green"
                     onClicked: root.model.answerPrompt(true, nameField.text)
+                }
+            }
+        }
+    }
+
+    // "Delete the preset …?" with the preset's name; only Delete deletes.
+    Popup {
+        id: deleteConfirm
+        objectName: "deletePresetConfirm"
+        property int row: -1
+        modal: true
+        focus: true
+        anchors.centerIn: parent
+        width: Math.min(root.width - 40, 380)
+        closePolicy: Popup.CloseOnEscape
+        background: Rectangle {
+            radius: 14
+            color: Theme.panel
+            border.color: Theme.border
+        }
+        contentItem: Column {
+            spacing: 12
+            Text {
+                width: deleteConfirm.availableWidth
+                text: qsTr("Delete the preset \u201c%1\u201d?").arg(
+                          root.model && deleteConfirm.row >= 0 && deleteConfirm.row < root.model.presetNames.length
+                          ? root.model.presetNames[deleteConfirm.row] : "")
+                color: Theme.text
+                wrapMode: Text.WordWrap
+                font.pixelSize: 16
+            }
+            Row {
+                spacing: 10
+                anchors.right: parent.right
+                GlowButton {
+                    objectName: "deletePresetCancel"
+                    text: qsTr("Cancel")
+                    onClicked: deleteConfirm.close()
+                }
+                GlowButton {
+                    objectName: "deletePresetConfirmButton"
+                    text: qsTr("Delete")
+                    glow: "red"
+                    onClicked: {
+                        deleteConfirm.close()
+                        if (deleteConfirm.row >= 0) root.model.deletePreset(deleteConfirm.row)
+                    }
                 }
             }
         }

@@ -135,7 +135,10 @@ void ScalesViewController::updateScaleValues() {
     diagrams_.clear();
     const bool left = hub().leftHandedNess();
     const bool flip = hub().flipGuitar();
-    const int strings = fretboard() ? board().numberOfStrings() : 0;
+    // The board may not be set up for the instrument yet (the screen's first appearance after
+    // another screen had the board): then the instrument says how many strings there are.
+    const int boardStrings = fretboard() ? board().numberOfStrings() : 0;
+    const int strings = boardStrings > 0 ? boardStrings : model ? model->numberOfStrings() : 0;
     for (std::size_t i = 0; i < layouts_.size(); ++i)
         diagrams_.push_back(
             ScaleDiagram::forLayout(layouts_[i], static_cast<int>(i), strings, left, flip));

@@ -124,10 +124,14 @@ Rectangle {
             transformOrigin: Item.Bottom
             rotation: root.model ? root.model.needleAngle : -45
             Behavior on rotation { SmoothedAnimation { velocity: 240 } }
+            // Only the outer part is drawn, over the scale, so that the needle never crosses
+            // the note and octave labels inside the arc.
             Rectangle {
+                objectName: "needleBlade"
                 anchors.horizontalCenter: parent.horizontalCenter
+                anchors.top: parent.top
                 width: 4
-                height: parent.height
+                height: (face.arcRadius + 8) - face.arcRadius * 0.7
                 radius: 2
                 color: Theme.red
             }
@@ -256,15 +260,21 @@ Rectangle {
         }
     }
 
-    Text {
+    // The input's status, taking no room while there is none. The text sits in a box of its
+    // height so that its own height stays its wrapped text's (no binding loop).
+    Item {
         id: status
-        objectName: "inputStatus"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 10 }
-        horizontalAlignment: Text.AlignHCenter
-        text: root.model ? root.model.inputStatus : ""
-        color: Theme.amber
-        font.pixelSize: 14
-        wrapMode: Text.WordWrap
-        height: text === "" ? 0 : implicitHeight
+        height: statusText.text === "" ? 0 : statusText.implicitHeight
+        Text {
+            id: statusText
+            objectName: "inputStatus"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: root.model ? root.model.inputStatus : ""
+            color: Theme.amber
+            font.pixelSize: 14
+            wrapMode: Text.WordWrap
+        }
     }
 }

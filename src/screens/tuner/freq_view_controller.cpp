@@ -81,7 +81,9 @@ void FreqViewController::viewWillAppear(double viewWidth) {
     audio.startAudioCapture();
     audioStateChanged(audio.state());
 
-    meter_.setValue(0.0f);
+    // Nothing heard yet: the needle rests at the centre with the lights dark, so that a tuner
+    // with no sound to read never looks in tune.
+    meter_.rest();
     frequencyPlot().updateFrequencies(27.5f, 27.5f);
     services_.notifications.removeObserver(this, kNotifyEnterBackground);
     services_.notifications.addObserver(this, kNotifyEnterBackground,
@@ -115,7 +117,7 @@ void FreqViewController::clearState() {
 void FreqViewController::clearHistory() {
     medianPitchFollowFast_.clear();
     meter_.setNote("");
-    meter_.setValue(0.0f);
+    meter_.rest();
     meter_.setOctave(std::nullopt);
     lastReading_.reset();
 }

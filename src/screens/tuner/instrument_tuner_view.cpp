@@ -97,13 +97,19 @@ void InstrumentTunerView::clear() {
     // a fresh face still says "TUNE".
     octave_.reset();
     note_.clear();
-    lightsVisible_ = false;
+    rest();
+    notifications_.post(kClearTuner);
+}
+
+void InstrumentTunerView::rest() {
     setValue(0.0f);
-    // The needle may have been left where it was; whatever comes next is drawn, even a value
-    // equal to the last one (an in-tune 0 after a cleared 0 must light the lights).
+    lightsVisible_ = false;
+    upImage_ = "upLedOff";
+    downImage_ = "downLedOff";
+    // Whatever comes next is drawn, even a value equal to the last one (an in-tune 0 after a
+    // rest must light the lights).
     valueOnShow_ = false;
     changed();
-    notifications_.post(kClearTuner);
 }
 
 std::string InstrumentTunerView::referenceLabel() const {

@@ -36,6 +36,9 @@ class InstrumentTunerView {
     void setInstrument(TunerInstrument instrument);
     // Octave and note forgotten, lights hidden, needle to the centre; posts "clearTuner".
     void clear();
+    // No sound to read: needle to the centre, both lights dark and hidden, so that an idle
+    // tuner never looks in tune. The next reading is drawn whatever its value.
+    void rest();
 
     float value() const { return value_; }
     const std::string& note() const { return note_; }

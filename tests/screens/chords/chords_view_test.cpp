@@ -137,7 +137,7 @@ QQuickItem* findChildDot(QQuickItem* diagram, int string) {
 TEST_F(ChordsViewTest, AUserPicksAChordStepsThroughItsFingeringsAndHearsEachOnEveryInstrument) {
     EXPECT_EQ(item("detectorText")->property("text").toString(), "C Major");
     EXPECT_EQ(item("chordSelectionPanel")->property("title").toString(), "CHORD SELECTION");
-    EXPECT_EQ(item("transposerButton")->property("text").toString(), "CHORD TONES");
+    EXPECT_EQ(item("transposerButton")->property("text").toString(), "Chord Tones");
     step("c_major");
 
     // E on the key wheel, then Minor with its button: the key wheel stays on E.
@@ -379,6 +379,41 @@ TEST_F(ChordsViewTest, TheDetectiveNamesKeysHeldTogetherOnThePiano) {
     EXPECT_FALSE(down(60) || down(64) || down(67));
 }
 
+// With a mouse the detective's keys latch: a click holds a key down, a second click lets it up,
+// so one pointer names a chord; leaving the detective lets every latched key up.
+TEST_F(ChordsViewTest, TheDetectiveLatchesPianoKeysClickedWithTheMouse) {
+    presenter().instrumentSelected("Piano", 1);
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(waitUntil([&] { return item("key_60") != nullptr; }));
+    click("detectiveButton");
+    ASSERT_TRUE(screen_->detectiveOn());
+    QQuickItem* keys = item("pianoFlickable");
+    ASSERT_NE(keys, nullptr);
+    keys->setProperty("contentX", item("key_60")->x() - 40);
+    testing::spin(400ms);
+    auto clickKey = [&](int note) {
+        QQuickItem* key = item(QStringLiteral("key_%1").arg(note).toLatin1().constData());
+        ASSERT_NE(key, nullptr) << note;
+        QTest::mouseClick(window_.get(), Qt::LeftButton, Qt::NoModifier,
+                          key->mapToScene(QPointF(key->width() / 2, key->height() * 0.85)).toPoint());
+        testing::spin(50ms);
+    };
+    auto down = [&](int note) {
+        const auto* key = screen_->fretboardView().pianoKey(note);
+        return key && key->down;
+    };
+    for (int note : {60, 64, 67}) clickKey(note);
+    EXPECT_TRUE(down(60) && down(64) && down(67));
+    EXPECT_THAT(screen_->detectorText().toStdString(), ::testing::HasSubstr("C Major"));
+    step("piano_detective_latched");
+    clickKey(64);
+    EXPECT_FALSE(down(64));
+    EXPECT_TRUE(down(60) && down(67));
+    click("detectiveButton");
+    ASSERT_FALSE(screen_->detectiveOn());
+    EXPECT_TRUE(waitUntil([&] { return !down(60) && !down(67); }));
+}
+
 TEST_F(ChordsViewTest, CapoTransposerAndRetunedStringReachTheWheelAndTheSound) {
     turn("keyWheel", "E");
     ASSERT_TRUE(settled());
@@ -416,7 +451,7 @@ TEST_F(ChordsViewTest, CapoTransposerAndRetunedStringReachTheWheelAndTheSound) {
     // A capo on fret 3: the option becomes the transposer and the fingerings start there.
     screen_->fretboardView().moveCapo(3);
     ASSERT_TRUE(settled());
-    EXPECT_EQ(item("transposerButton")->property("text").toString(), "TRANSPOSER");
+    EXPECT_EQ(item("transposerButton")->property("text").toString(), "Transposer");
     for (const QVariant& row : screen_->fingeringRows())
         for (const QVariant& dot : row.toMap().value("dots").toList())
             EXPECT_GE(dot.toMap().value("fret").toInt(), 3);

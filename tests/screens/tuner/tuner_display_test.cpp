@@ -426,10 +426,17 @@ TEST_F(TunerScreenTest, ClearsOneSecondAfterTheLastResult) {
     EXPECT_EQ(screen->meter().noteLabel(), "");
     EXPECT_EQ(screen->meter().octaveLabel(), "");
     EXPECT_EQ(screen->meter().needleAngle(), 0.0);
+    // Idle, the face is neutral: no green "in tune" lights.
+    EXPECT_FALSE(screen->meter().lightsVisible());
+    EXPECT_EQ(screen->meter().upImage(), "upLedOff");
+    EXPECT_EQ(screen->meter().downImage(), "downLedOff");
     EXPECT_FALSE(screen->lastReading().has_value());
-    // The median was forgotten too: the next reading is not pulled towards G.
+    // The median was forgotten too: the next reading is not pulled towards G; an in-tune
+    // reading after the rest lights both lights again.
     report(*screen, 110.0f);
     EXPECT_EQ(screen->lastReading()->median, 110.0f);
+    EXPECT_TRUE(screen->meter().lightsVisible());
+    EXPECT_EQ(screen->meter().upImage(), "upLedGreen");
 }
 
 TEST_F(TunerScreenTest, ResultsAfterClosingAreDropped) {

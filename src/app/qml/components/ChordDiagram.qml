@@ -152,7 +152,8 @@ Item {
             required property var modelData
             text: "\u00d7"
             color: "#ff5a5a"
-            font.pixelSize: Math.max(8, Math.min(root.stringGap * 1.1, 13))
+            // No taller than the gap between two strings, so that neighbouring marks never touch.
+            font.pixelSize: Math.max(5, Math.min(root.stringGap * 0.85, 13))
             font.bold: true
             x: root.openX() - width / 2
             y: root.yFor(modelData) - height / 2

@@ -26,7 +26,8 @@ DiagramWheel {
         readonly property real displacement: root.displacementAt(y + height / 2)
         width: root.width - 4
         height: root.rowHeight
-        opacity: 1.0 - Math.abs(displacement) / (root.visibleItemCount / 2 + 0.6)
+        // Rows away from the band fade, but stay readable on the light theme's background.
+        opacity: Math.max(0.6, 1.0 - Math.abs(displacement) / (root.visibleItemCount / 2 + 0.6))
 
         Text {
             id: number

@@ -15,7 +15,10 @@ Item {
     signal held()
     signal holdEnded()
 
-    implicitWidth: Math.max(72, label.implicitWidth + 30)
+    // Room beside the text, and the narrowest the button gets.
+    property real padding: 30
+    property real minimumWidth: 72
+    implicitWidth: Math.max(minimumWidth, label.implicitWidth + padding)
     implicitHeight: 42
     opacity: enabled ? 1.0 : 0.4
 

@@ -18,6 +18,8 @@ Popup {
     width: Math.min(parent ? parent.width - 40 : 600, 640)
     height: Math.min(parent ? parent.height - 40 : 600, 720)
     closePolicy: Popup.CloseOnEscape
+    // Takes the keyboard when it opens, so that Escape reaches it without a click first.
+    focus: true
 
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 140 } }
     exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 120 } }

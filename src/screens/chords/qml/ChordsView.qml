@@ -78,6 +78,7 @@ Rectangle {
                 PianoKeyboard {
                     objectName: "chordsKeyboard"
                     board: root.model.fretboard
+                    latching: root.model.detectiveOn
                 }
             }
         }
@@ -95,6 +96,9 @@ Rectangle {
                 Layout.fillHeight: true
                 Layout.preferredWidth: 600
                 Layout.minimumWidth: 420
+                // Wide windows give their room to the other panels: the diagrams keep their
+                // shape instead of stretching along the neck.
+                Layout.maximumWidth: 740
                 Layout.fillWidth: true
 
                 RowLayout {
@@ -134,6 +138,7 @@ Rectangle {
                         Layout.fillWidth: true
                         Layout.minimumWidth: 140
                         Layout.preferredWidth: 290
+                        Layout.maximumWidth: 360
                         enabled: root.ready
                         namesOnly: root.piano
                         fingerings: root.model ? root.model.fingerings : null
@@ -221,7 +226,8 @@ Rectangle {
                         objectName: "transposerButton"
                         Layout.fillWidth: true
                         Layout.columnSpan: 2
-                        text: root.model ? root.model.transposerTitle : ""
+                        // Buttons read in title case, as the others do ("Chord Tones").
+                        text: root.model ? root.model.transposerTitle.toLowerCase().replace(/\b\w/g, (c) => c.toUpperCase()) : ""
                         fontSize: 14
                         enabled: root.ready && root.model.transposerEnabled
                         glow: root.model && root.model.transposerHighlighted ? "amber" : ""
@@ -263,11 +269,16 @@ Rectangle {
                         Text {
                             objectName: "chordNoteText"
                             width: parent.width
+                            // A long list of tones wraps, and shrinks a little when two lines
+                            // are not enough, rather than losing its end.
+                            height: 44
                             text: root.model ? root.model.chordNoteText : ""
                             color: Theme.segmentOn("blue")
                             font.pixelSize: 17
                             font.family: "DejaVu Sans Mono"
-                            elide: Text.ElideRight
+                            wrapMode: Text.WordWrap
+                            fontSizeMode: Text.Fit
+                            minimumPixelSize: 10
                         }
                     }
                     Row {

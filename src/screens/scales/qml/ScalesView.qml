@@ -184,11 +184,12 @@ Rectangle {
                             width: parent.width
                             text: root.model ? root.model.noteText : ""
                             color: Theme.segmentOn("blue")
+                            height: 36
                             font.pixelSize: 14
                             font.family: "DejaVu Sans Mono"
                             wrapMode: Text.WordWrap
-                            maximumLineCount: 2
-                            elide: Text.ElideRight
+                            fontSizeMode: Text.Fit
+                            minimumPixelSize: 9
                         }
                     }
                 }
