@@ -28,6 +28,12 @@ std::int64_t steadyNanos() {
         .count();
 }
 
+// How many times a running driver has reported a failure, in this process.
+std::atomic<std::uint64_t>& driverFailures() {
+    static std::atomic<std::uint64_t> count{0};
+    return count;
+}
+
 const std::vector<std::string> kUsualOrder = {"pulseaudio", "pipewire", "alsa", "jack"};
 
 std::vector<std::string> availableDrivers() {
@@ -72,6 +78,7 @@ struct LiveAudioOutput::Handles {
     AudioRenderer* renderer = nullptr;
     std::function<void(int, const float*, const float*)> onRendered;
     std::atomic<std::int64_t> lastPull{steadyNanos()};
+    std::atomic<bool> pulled{false};
     ~Handles() {
         if (driver) delete_fluid_audio_driver(driver);  // joins the audio thread
         if (settings) delete_fluid_settings(settings);
@@ -85,6 +92,7 @@ struct LiveAudioOutput::Handles {
         if (nout < 2) return FLUID_OK;
         auto* self = static_cast<Handles*>(data);
         self->lastPull.store(steadyNanos(), std::memory_order_relaxed);
+        self->pulled.store(true, std::memory_order_relaxed);
         self->renderer->render(len, out[0], out[1]);
         if (self->onRendered) self->onRendered(len, out[0], out[1]);
         return FLUID_OK;
@@ -98,6 +106,10 @@ LiveAudioOutput::~LiveAudioOutput() = default;
 
 double LiveAudioOutput::secondsSinceLastPull() const {
     return static_cast<double>(steadyNanos() - handles_->lastPull.load()) * 1e-9;
+}
+
+bool LiveAudioOutput::pulledYet() const {
+    return handles_->pulled.load();
 }
 
 std::unique_ptr<LiveAudioOutput> LiveAudioOutput::open(const AudioOutputConfig& config,
@@ -138,6 +150,10 @@ std::unique_ptr<LiveAudioOutput> LiveAudioOutput::open(const AudioOutputConfig& 
             "No audio output could be opened (tried " + (tried.empty() ? "none" : tried) +
                 "); notes stay silent");
     return nullptr;
+}
+
+void reportLiveOutputFailure() {
+    driverFailures().fetch_add(1);
 }
 
 // --- PeakLimiter
@@ -265,6 +281,7 @@ class AudioBus::Bus final : public AudioRenderer {
 
   private:
     void setOutputLocked(std::unique_ptr<LiveAudioOutput> output) {
+        failuresAtOpen_ = driverFailures().load();
         output_ = std::move(output);
         open_.store(output_ != nullptr);
     }
@@ -277,8 +294,17 @@ class AudioBus::Bus final : public AudioRenderer {
         auto lastTry = SteadyClock::now();
         while (!stopping_) {
             if (output_) {
-                wakeUp_.wait_for(lock, duration<double>(kLostAfter / 2), [&] { return stopping_; });
-                if (stopping_ || !output_ || output_->secondsSinceLastPull() < kLostAfter) continue;
+                wakeUp_.wait_for(lock, duration<double>(kCheckInterval), [&] { return stopping_; });
+                if (stopping_ || !output_) continue;
+                const double quiet = output_->secondsSinceLastPull();
+                const bool failed = driverFailures().load() != failuresAtOpen_;
+                if (!(output_->pulledYet()
+                          ? quiet >= kLostAfter || (failed && quiet >= kQuietAfterFailure)
+                          : quiet >= kFirstPullWithin))
+                    continue;
+                log(LogLevel::Debug, std::string("sound: the output ") +
+                                         (output_->pulledYet() ? "stopped asking" : "never asked") +
+                                         " for sound; opening it again");
                 logOnce("sound.output-lost", LogLevel::Warning,
                         "The audio output (" + output_->driver() +
                             ") stopped; trying to open it again in the background");
@@ -339,6 +365,7 @@ class AudioBus::Bus final : public AudioRenderer {
     bool woken_ = false;
     std::atomic<bool> open_{false};
     std::atomic<int> reopens_{0};
+    std::uint64_t failuresAtOpen_ = 0;
     std::thread thread_;
 
     // Held by the audio thread while it mixes.

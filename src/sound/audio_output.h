@@ -57,9 +57,10 @@ class LiveAudioOutput {
     LiveAudioOutput& operator=(const LiveAudioOutput&) = delete;
 
     const std::string& driver() const { return driver_; }
-    // How long ago the driver last asked for sound. A driver whose server or device went away
-    // stops asking; a working one asks every period.
+    // How long ago the driver last asked for sound (since it opened, before its first ask). A
+    // driver whose server or device went away stops asking; a working one asks every period.
     double secondsSinceLastPull() const;
+    bool pulledYet() const;
 
   private:
     struct Handles;
@@ -67,6 +68,10 @@ class LiveAudioOutput {
     std::unique_ptr<Handles> handles_;
     std::string driver_;
 };
+
+// Called when a running driver reports that it failed (its server or device went away), so
+// that the buses check their outputs at once.
+void reportLiveOutputFailure();
 
 // Keeps a mix under a ceiling: the gain drops at once on a sample that would go over it and
 // comes back over about kReleaseSeconds. Quiet material passes unchanged.
@@ -99,8 +104,15 @@ class AudioBus {
   public:
     static constexpr double kFirstRetry = 0.25;
     static constexpr double kMaxRetry = 2.0;
-    // Without a pull for this long the output counts as lost.
-    static constexpr double kLostAfter = 1.0;
+    // An output counts as lost when it has not asked for sound for kLostAfter (longer than
+    // the largest latency a sound server runs a stream at), or for kQuietAfterFailure once a
+    // driver has reported a failure (a driver's thread ends on its server's loss, saying so
+    // only in FluidSynth's log); a new one that has not asked for sound at all within
+    // kFirstPullWithin counts as not opened.
+    static constexpr double kLostAfter = 3.0;
+    static constexpr double kQuietAfterFailure = 0.1;
+    static constexpr double kFirstPullWithin = 0.5;
+    static constexpr double kCheckInterval = 0.1;
 
     // A source's place on the bus; leaving it (destroying it) takes the source off, after which
     // the audio thread no longer calls it.
