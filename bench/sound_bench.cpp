@@ -277,14 +277,14 @@ BENCHMARK(BM_LiveNoteOnToFirstSound)
 // Live: the sound server stops and comes back under an open note player, as when it restarts.
 // While it is away, the main queue plays a note every 50 ms (each one asks the output to try
 // again) and a 2 ms timer there measures the longest gap between its ticks: the retries must
-// never hold up the main thread ("main_gap_ms", the longest interval less the 2 ms). Once the
-// server is back (its socket open again), with the main queue still playing a note every 50 ms:
-// the time until the output is open again ("return_to_open_ms") and until the first period
-// carrying a note is handed to the server ("return_to_heard_ms"). The private server's null
-// sink takes about 2 s after its start before it consumes any stream (pacat alone shows the
-// same), which bounds the second figure from below; a real device starts at once. With no
-// notes during and after the outage, the background retries alone take "return_to_open_idle_ms"
-// (bounded by the back-off's longest step).
+// never hold up the main thread ("main_gap_ms", the longest interval less the 2 ms; beside it
+// "main_gap_server_up_ms", the same with the server running, the machine's own jitter). From
+// the server's return (its socket open again): the time until the first period carrying a
+// note is handed to it ("return_to_heard_ms", taken on the audio thread), and until the main
+// queue sees the output open ("return_to_open_ms"; the main queue runs again only after the
+// 200 ms the benchmark gives the daemon to load its sink). With no notes during and after the
+// outage, the background retries alone take "return_to_open_idle_ms" (bounded by the
+// back-off's longest step).
 void BM_SoundServerComesBack(benchmark::State& state) {
     SoundEngineConfig config = engineConfig();
     if (!config.soundFont) {
@@ -350,18 +350,21 @@ void BM_SoundServerComesBack(benchmark::State& state) {
         return longest;
     };
 
+    // The same main queue with the server up: what the machine's own scheduling gives.
+    const double baselineGap = runMain(3.0, true, {}) - 2.0;
     std::vector<double> gaps, opened, heard, idle;
     for (auto _ : state) {
         pulse->stop();
         gaps.push_back(runMain(3.0, true, {}) - 2.0);
 
         // Back, with notes.
+        // Armed before the restart: the output may open while the daemon is still settling.
         heardAt.store(0);
+        armed.store(true, std::memory_order_release);
         if (!pulse->restart()) {
             state.SkipWithError("pulseaudio did not start again");
             break;
         }
-        armed.store(true, std::memory_order_release);
         const auto back = pulse->socketSince();
         runMain(5.0, true, [&] { return !armed.load(); });
         if (heardAt.load() == 0 || !openAt) {
@@ -390,6 +393,7 @@ void BM_SoundServerComesBack(benchmark::State& state) {
         return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
     };
     state.counters["main_gap_ms"] = worst(gaps);
+    state.counters["main_gap_server_up_ms"] = baselineGap;
     state.counters["return_to_open_ms"] = worst(opened);
     state.counters["return_to_heard_ms"] = worst(heard);
     state.counters["return_to_open_idle_ms"] = worst(idle);
