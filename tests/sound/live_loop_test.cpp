@@ -11,6 +11,7 @@
 #include "audio_servers.h"
 #include "metronome/click_stream.h"
 #include "metronome/metronome_model.h"
+#include "platform/log.h"
 #include "platform/platform.h"
 #include "sound/sound_bank_player.h"
 #include "sound_test_support.h"
@@ -187,6 +188,46 @@ TEST_F(LiveLoopTest, LosingOrLackingTheServerLeavesASilentPlayer) {
     EXPECT_EQ(orphan.liveDriver(), "");
     EXPECT_TRUE(log.contains("No audio output could be opened"));
     orphan.noteOff(60);
+}
+
+// With no server at all the output is tried again in the background, backing off: a handful of
+// tries in three seconds rather than a busy loop, one warning, and a note asks for a try at once.
+TEST(LiveOutputRetries, WithoutAServerTheRetriesBackOffAndANoteAsksForOneNow) {
+    TestPlatform platform;
+    Settings settings{&platform.defaults()};
+    testing::TempDir dir;
+    SoundEngineConfig config = testing::offlineSoundConfig();
+    config.output.live = true;
+    config.output.driver = "pulseaudio";
+    config.output.pulseServer = "unix:" + (dir / "no-server-here").string();
+    setLogLevel(LogLevel::Debug);
+    testing::LogCapture log;
+    auto tries = [&] {
+        const auto lines = log.lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("Failed to create PulseAudio connection") != std::string::npos;
+        });
+    };
+    SoundBankPlayer player(config, settings, platform.clock(), platform.mainQueue(), nullptr);
+    player.setInstrument("Piano");
+    EXPECT_EQ(player.liveDriver(), "");
+    std::this_thread::sleep_for(3000ms);
+    const auto idle = tries();
+    // The first try and then 0.25, 0.5, 1 and 2 s apart: 4 in three seconds.
+    EXPECT_GE(idle, 2);
+    EXPECT_LE(idle, 6);
+    player.noteOn(60, 0.5f);  // asks for a try now instead of at the next step
+    // The next step of the back-off is 0.75 s away.
+    EXPECT_TRUE(waitFor([&] { return tries() > idle; }, 400ms));
+    player.noteOff(60);
+    setLogLevel(LogLevel::Info);
+    const auto lines = log.lines();
+    EXPECT_LE(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) {
+                                return l.find("No audio output could be opened") !=
+                                       std::string::npos;
+                            }),
+              1);
 }
 
 }  // namespace
