@@ -1,6 +1,7 @@
-// Sound: how fast one note player renders offline (in times real time), and how soon a note
+// Sound: how fast one note player renders offline (in times real time), how soon a note
 // played live sounds: from noteOn to the first non-silent sample the live driver takes, with
-// the driver's default period. The live figure needs a PulseAudio server; without one in the
+// the driver's default period, and how the live output comes back after the sound server
+// restarts. The live figure needs a PulseAudio server; without one in the
 // session the benchmark starts one of its own (a null sink in a temporary folder) and stops it
 // by its process id.
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,7 +93,8 @@ void BM_OfflineRenderOneNotePlayer(benchmark::State& state) {
 }
 BENCHMARK(BM_OfflineRenderOneNotePlayer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// A PulseAudio daemon of the benchmark's own, when the session has none.
+// A PulseAudio daemon of the benchmark's own, when the session has none (or when the benchmark
+// stops and starts it). Stopped by its process id.
 class PrivatePulse {
   public:
     static std::unique_ptr<PrivatePulse> start() {
@@ -99,6 +102,13 @@ class PrivatePulse {
         return p->pid_ > 0 ? std::move(p) : nullptr;
     }
     ~PrivatePulse() {
+        stop();
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+    const std::string& address() const { return address_; }
+
+    void stop() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGTERM);
         int status = 0;
@@ -108,10 +118,16 @@ class PrivatePulse {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, &status, 0);
         }
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        pid_ = -1;
     }
-    const std::string& address() const { return address_; }
+
+    // Starts the daemon again on the same socket; true once it answers.
+    bool restart() {
+        spawn();
+        return pid_ > 0;
+    }
+    // When the daemon last opened its socket: the moment clients may reach it again.
+    BenchClock::time_point socketSince() const { return socketSince_; }
 
   private:
     PrivatePulse() {
@@ -120,12 +136,18 @@ class PrivatePulse {
         if (!::mkdtemp(pattern.data())) return;
         dir_ = pattern;
         std::filesystem::create_directories(dir_ / "runtime" / "pulse");
-        const std::string socket = (dir_ / "native").string();
-        address_ = "unix:" + socket;
+        address_ = "unix:" + (dir_ / "native").string();
         std::ofstream(dir_ / "bench.pa")
-            << "load-module module-native-protocol-unix socket=" << socket
+            << "load-module module-native-protocol-unix socket=" << (dir_ / "native").string()
             << " auth-anonymous=1\nload-module module-null-sink sink_name=null rate=44100\n"
                "set-default-sink null\n";
+        spawn();
+    }
+
+    void spawn() {
+        const std::string socket = (dir_ / "native").string();
+        std::error_code ec;
+        std::filesystem::remove(socket, ec);  // a stale one from the daemon before
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) env.emplace_back(*e);
         env.push_back("HOME=" + dir_.string());
@@ -151,13 +173,16 @@ class PrivatePulse {
         if (posix_spawnp(&pid_, "pulseaudio", &actions, nullptr, argv.data(), envp.data()) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
-        for (int i = 0; pid_ > 0 && i < 300 && !std::filesystem::exists(socket); ++i)
-            std::this_thread::sleep_for(20ms);
+        for (int i = 0; pid_ > 0 && i < 3000 && !std::filesystem::exists(socket); ++i)
+            std::this_thread::sleep_for(2ms);
+        socketSince_ = BenchClock::now();
         std::this_thread::sleep_for(200ms);  // the socket is there before the sink is
     }
+
     std::filesystem::path dir_;
     std::string address_;
     pid_t pid_ = -1;
+    BenchClock::time_point socketSince_;
 };
 
 // Live: the time from noteOn to the first period the driver takes that carries the note.
@@ -248,6 +273,133 @@ BENCHMARK(BM_LiveNoteOnToFirstSound)
     ->UseManualTime()
     ->Iterations(40)
     ->Unit(benchmark::kMillisecond);
+
+// Live: the sound server stops and comes back under an open note player, as when it restarts.
+// While it is away, the main queue plays a note every 50 ms (each one asks the output to try
+// again) and a 2 ms timer there measures the longest gap between its ticks: the retries must
+// never hold up the main thread ("main_gap_ms", the longest interval less the 2 ms; beside it
+// "main_gap_server_up_ms", the same with the server running, the machine's own jitter). From
+// the server's return (its socket open again): the time until the first period carrying a
+// note is handed to it ("return_to_heard_ms", taken on the audio thread), and until the main
+// queue sees the output open ("return_to_open_ms"; the main queue runs again only after the
+// 200 ms the benchmark gives the daemon to load its sink). With no notes during and after the
+// outage, the background retries alone take "return_to_open_idle_ms" (bounded by the
+// back-off's longest step).
+void BM_SoundServerComesBack(benchmark::State& state) {
+    SoundEngineConfig config = engineConfig();
+    if (!config.soundFont) {
+        state.SkipWithError(("no SoundFont: " + config.soundFontProblem).c_str());
+        return;
+    }
+    auto pulse = PrivatePulse::start();
+    if (!pulse) {
+        state.SkipWithError("pulseaudio could not be started");
+        return;
+    }
+    config.output.live = true;
+    config.output.driver = "pulseaudio";
+    config.output.pulseServer = pulse->address();
+    std::atomic<bool> armed{false};
+    std::atomic<BenchClock::rep> heardAt{0};
+    config.output.onRendered = [&](int frames, const float* left, const float*) {
+        if (!armed.load(std::memory_order_acquire)) return;
+        for (int i = 0; i < frames; ++i)
+            if (std::abs(left[i]) > 1e-4f) {
+                heardAt.store(BenchClock::now().time_since_epoch().count());
+                armed.store(false, std::memory_order_release);
+                return;
+            }
+    };
+
+    Rig rig;
+    SoundBankPlayer player(config, rig.settings, rig.clock, rig.mainQueue, nullptr);
+    player.setInstrument("Piano");
+    if (player.liveDriver().empty()) {
+        state.SkipWithError("the live output could not be opened");
+        return;
+    }
+    auto ms = [](BenchClock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
+    // Runs the main queue for up to `seconds`, a note every 50 ms when asked, noting when the
+    // output is first seen open; ends early once `until` says so. Returns the longest interval
+    // between the 2 ms ticks.
+    std::optional<BenchClock::time_point> openAt;
+    auto runMain = [&](double seconds, bool notes, const std::function<bool()>& until) {
+        double longest = 0.0;
+        auto last = BenchClock::now();
+        openAt.reset();
+        const TimerId tick = rig.mainQueue.scheduleRepeating(0.002, [&] {
+            const auto now = BenchClock::now();
+            longest = std::max(longest, ms(now - last));
+            last = now;
+            if (!openAt && !player.liveDriver().empty()) openAt = now;
+            if (until && until()) rig.mainQueue.quit();
+        });
+        TimerId note = kNoTimer;
+        if (notes)
+            note = rig.mainQueue.scheduleRepeating(0.05, [&] {
+                player.noteOff(60);
+                player.noteOn(60, 0.8f);
+            });
+        const TimerId end = rig.mainQueue.postAfter(seconds, [&] { rig.mainQueue.quit(); });
+        rig.mainQueue.run();
+        for (TimerId id : {tick, note, end})
+            if (id != kNoTimer) rig.mainQueue.cancel(id);
+        player.allNotesOff();
+        return longest;
+    };
+
+    // The same main queue with the server up: what the machine's own scheduling gives.
+    const double baselineGap = runMain(3.0, true, {}) - 2.0;
+    std::vector<double> gaps, opened, heard, idle;
+    for (auto _ : state) {
+        pulse->stop();
+        gaps.push_back(runMain(3.0, true, {}) - 2.0);
+
+        // Back, with notes.
+        // Armed before the restart: the output may open while the daemon is still settling.
+        heardAt.store(0);
+        armed.store(true, std::memory_order_release);
+        if (!pulse->restart()) {
+            state.SkipWithError("pulseaudio did not start again");
+            break;
+        }
+        const auto back = pulse->socketSince();
+        runMain(5.0, true, [&] { return !armed.load(); });
+        if (heardAt.load() == 0 || !openAt) {
+            state.SkipWithError("no note was heard within 5 s of the server's return");
+            break;
+        }
+        opened.push_back(std::max(0.0, ms(*openAt - back)));
+        heard.push_back(ms(BenchClock::time_point(BenchClock::duration(heardAt.load())) - back));
+
+        // Back, with no notes at all: the background retries alone.
+        pulse->stop();
+        runMain(3.0, false, {});
+        if (!pulse->restart()) {
+            state.SkipWithError("pulseaudio did not start again");
+            break;
+        }
+        runMain(5.0, false, [&] { return openAt.has_value(); });
+        if (!openAt) {
+            state.SkipWithError("the output did not reopen within 5 s of the server's return");
+            break;
+        }
+        idle.push_back(std::max(0.0, ms(*openAt - pulse->socketSince())));
+        state.SetIterationTime(heard.back() / 1000.0);
+    }
+    auto worst = [](const std::vector<double>& v) {
+        return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+    };
+    state.counters["main_gap_ms"] = worst(gaps);
+    state.counters["main_gap_server_up_ms"] = baselineGap;
+    state.counters["return_to_open_ms"] = worst(opened);
+    state.counters["return_to_heard_ms"] = worst(heard);
+    state.counters["return_to_open_idle_ms"] = worst(idle);
+    state.SetLabel("worst of each over the outages, private server");
+}
+BENCHMARK(BM_SoundServerComesBack)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace doveded

@@ -7,6 +7,7 @@
 #include "metronome/metronome_model.h"
 #include "metronome/metronome_render.h"
 #include "platform/platform.h"
+#include "sound/hub_sound.h"
 #include "sound/wav_file.h"
 #include "store/doveded_shared_data.h"
 
@@ -41,7 +42,10 @@ int metronomeCommand(Context& ctx, const std::vector<std::string>& raw) {
     const std::string outPath = args.required("out");
     options.soundNames = ctx.hub.metronomeSoundNames();
 
-    const SoundEngineConfig engine = offlineClickConfig(ctx.platform.paths().resources);
+    SoundEngineConfig engine =
+        defaultSoundEngine(ctx.platform.paths().resources, ctx.hub.settings());
+    engine.output = AudioOutputConfig{};
+    engine.output.live = false;
     if (!engine.soundFont) throw Failure("no SoundFont for the clicks: " + engine.soundFontProblem);
     // A click that cannot sound would leave beats silent that the answer calls clicks.
     {

@@ -14,6 +14,7 @@
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "sound/audio_manager.h"
+#include "sound/hub_sound.h"
 #include "sound/sound_font.h"
 #include "sound/wav_file.h"
 #include "store/doveded_shared_data.h"
@@ -209,14 +210,11 @@ int renderCommand(Context& ctx, const std::vector<std::string>& raw) {
     Reader reader(ctx.hub);
     auto sequence = reader.open(file);
 
-    SoundEngineConfig engine;
+    // The SoundFont the settings (or DOVEDED_SOUNDFONT) choose, as the application uses.
+    SoundEngineConfig engine =
+        defaultSoundEngine(ctx.platform.paths().resources, ctx.hub.settings());
+    engine.output = AudioOutputConfig{};
     engine.output.live = false;
-    engine.resources = ctx.platform.paths().resources;
-    SoundFontSearch search;
-    search.resources = engine.resources;
-    const auto bank = locateSoundFont(search);
-    engine.soundFont = bank.file;
-    engine.soundFontProblem = bank.problem;
 
     const RenderResult result = renderSequence(sequence, engine, options);
     if (auto error = writeWav(outPath, std::span<const float>(result.samples), result.sampleRate))

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "instrument/instrument_catalogue.h"
 #include "sound/doveded_audio_player.h"
+#include "sound/hub_sound.h"
 #include "sound/sound_font.h"
 #include "sound/sound_programs.h"
 #include "sound/wav_file.h"
@@ -69,15 +70,13 @@ int renderNotesCommand(Context& ctx, const std::vector<std::string>& raw) {
                 << " Hz is outside 410 to 470 Hz; using 440 Hz\n";
     }
 
-    SoundEngineConfig engine;
+    // The SoundFont the settings (or DOVEDED_SOUNDFONT) choose, as the application uses.
+    SoundEngineConfig engine =
+        defaultSoundEngine(ctx.platform.paths().resources, ctx.hub.settings());
+    engine.output = AudioOutputConfig{};
     engine.output.live = false;
-    engine.resources = ctx.platform.paths().resources;
-    SoundFontSearch search;
-    search.resources = engine.resources;
-    const SoundFontLocation bank = locateSoundFont(search);
-    if (!bank.file) throw Failure("no SoundFont to play the notes with: " + bank.problem);
-    engine.soundFont = bank.file;
-    engine.soundFontProblem = bank.problem;
+    if (!engine.soundFont)
+        throw Failure("no SoundFont to play the notes with: " + engine.soundFontProblem);
 
     const auto& programs = SoundPrograms::shared(engine.resources);
     // An instrument's name stands for the sound that instrument plays with.
@@ -93,7 +92,7 @@ int renderNotesCommand(Context& ctx, const std::vector<std::string>& raw) {
                 << "\"; the notes were played with the default sound\n";
     if (std::none_of(result.samples.begin(), result.samples.end(),
                      [](float v) { return v != 0.0f; }))
-        throw Failure("nothing sounded: the SoundFont " + bank.file->string() +
+        throw Failure("nothing sounded: the SoundFont " + engine.soundFont->string() +
                       " could not be used");
     if (auto error = writeWav(out, std::span<const float>(result.samples), result.sampleRate))
         throw Failure(*error);

@@ -31,7 +31,13 @@ double realField(const Value::Dict* record, std::string_view key, double fallbac
     if (!v && it->second.string()) {
         try {
             v = std::stod(*it->second.string());
-        } catch (...) {
+        } catch (const std::exception&) {
+            // A hand-edited or damaged record: the field takes its default, said once.
+            logOnce("catalogue.bad-number:" + std::string(key) + ":" + *it->second.string(),
+                    LogLevel::Warning,
+                    "Instrument field \"" + std::string(key) + "\" holds \"" +
+                        *it->second.string() + "\", which is not a number; using " +
+                        std::to_string(fallback));
         }
     }
     if (!v || *v == 0.0 || !std::isfinite(*v)) return fallback;

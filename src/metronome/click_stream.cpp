@@ -31,10 +31,11 @@ std::string withoutExtension(const std::string& name) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-SoundEngineConfig clickConfig(const std::filesystem::path& resources, bool live) {
+}  // namespace
+
+SoundEngineConfig offlineClickConfig(const std::filesystem::path& resources) {
     SoundEngineConfig config;
-    if (live) config.output = AudioOutputConfig::fromEnvironment();
-    config.output.live = live;
+    config.output.live = false;
     config.resources = resources;
     SoundFontSearch search;
     search.resources = resources;
@@ -42,16 +43,6 @@ SoundEngineConfig clickConfig(const std::filesystem::path& resources, bool live)
     config.soundFont = found.file;
     config.soundFontProblem = found.problem;
     return config;
-}
-
-}  // namespace
-
-SoundEngineConfig liveClickConfig(const std::filesystem::path& resources) {
-    return clickConfig(resources, true);
-}
-
-SoundEngineConfig offlineClickConfig(const std::filesystem::path& resources) {
-    return clickConfig(resources, false);
 }
 
 // --- ClickSounds
@@ -357,9 +348,12 @@ LiveClickOutput::~LiveClickOutput() {
 
 void LiveClickOutput::open() {
     std::lock_guard lock(openMutex_);
-    if (opened_) return;
+    if (opened_) {
+        if (output_) output_->wake();
+        return;
+    }
     opened_ = true;
-    if (config_.output.live) output_ = LiveAudioOutput::open(config_.output, *stream_);
+    if (config_.output.live) output_ = AudioBus::connect(config_.output, *stream_);
 }
 
 void LiveClickOutput::prepare(const std::vector<std::string>& sounds) {

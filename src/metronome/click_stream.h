@@ -32,8 +32,9 @@ struct ClickSample {
 class ClickSounds {
   public:
     static constexpr int kVelocity = 110;
-    // Level of a click at full volume, the same as the kit the note players sit beside.
-    static constexpr float kGain = 0.8f;
+    // Level of a click at full volume (about -6 dBFS at its peak), the same as the kit the
+    // note players sit beside.
+    static constexpr float kGain = 1.75f;
     static constexpr double kMaxSeconds = 2.0;
 
     explicit ClickSounds(SoundEngineConfig config);
@@ -177,12 +178,11 @@ class LiveClickOutput final : public ClickOutput {
     std::unique_ptr<ClickStream> stream_;
     mutable std::mutex openMutex_;
     bool opened_ = false;
-    std::unique_ptr<LiveAudioOutput> output_;  // after stream_: closed first
+    std::unique_ptr<AudioBus::Connection> output_;  // after stream_: closed first
 };
 
-// The engine configuration the application's clicks use: the live output chosen by the
-// environment, the resources folder and the SoundFont found for it.
-SoundEngineConfig liveClickConfig(const std::filesystem::path& resources);
+// An offline engine configuration for clicks rendered to a file or a test: the resources
+// folder and the SoundFont found for it. (The application's clicks use the hub's.)
 SoundEngineConfig offlineClickConfig(const std::filesystem::path& resources);
 
 }  // namespace doveded

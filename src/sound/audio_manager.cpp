@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "platform/log.h"
-#include "platform/paths.h"
 #include "sound/sound_font.h"
 #include "sound/synthesizer.h"
+#include "store/doveded_shared_data.h"
 
 namespace doveded {
 
@@ -17,6 +17,8 @@ namespace {
 constexpr int kPercussionChannel = 9;
 constexpr std::uint8_t kNoteOn = 144;
 constexpr std::uint8_t kNoteOff = 128;
+// The synthesiser's master gain for songs: the built-in ones peak near -3 dBFS at full volume.
+constexpr float kSongGain = 0.8f;
 
 // The sampler's bank numbers as SoundFont banks: its default melodic bank is bank 0, its
 // percussion bank the SoundFont's percussion bank 128.
@@ -28,25 +30,17 @@ int soundFontBank(std::uint8_t bank) {
 
 }  // namespace
 
-AudioManager::AudioManager(SoundEngineConfig config) : config_(std::move(config)) {}
+AudioManager::AudioManager(SoundEngineConfig config)
+    : config_(std::move(config)), limiter_(config_.output.sampleRate) {}
 
 AudioManager::~AudioManager() {
     releaseGraph();
 }
 
 AudioManager& AudioManager::sharedInstance() {
-    static AudioManager manager([] {
-        SoundEngineConfig config;
-        config.output = AudioOutputConfig::fromEnvironment();
-        const Paths paths = Paths::fromEnvironment();
-        config.resources = paths.resources;
-        SoundFontSearch search;
-        search.resources = paths.resources;
-        auto found = locateSoundFont(search);
-        config.soundFont = found.file;
-        config.soundFontProblem = found.problem;
-        return config;
-    }());
+    // The hub's sound configuration: the songs use the driver and SoundFont the note players
+    // and the clicks use.
+    static AudioManager manager(DovededSharedData::sharedInstance().soundEngine());
     return manager;
 }
 
@@ -142,8 +136,15 @@ void AudioManager::startAudioGraph() {
     SynthesizerOptions options;
     options.sampleRate = config_.output.sampleRate;
     options.midiChannels = static_cast<int>(std::max<std::size_t>(16, voiceDefs_.size()));
-    options.gain = 0.4f;
-    auto synth = std::make_unique<Synthesizer>(options);
+    options.gain = kSongGain;
+    std::unique_ptr<Synthesizer> synth;
+    try {
+        synth = std::make_unique<Synthesizer>(options);
+    } catch (const std::exception& e) {
+        logWarning(std::string("The song player's synthesiser could not be made (") + e.what() +
+                   "); songs stay silent");
+        return;
+    }
     // Samplers feed the mixer dry.
     synth->setReverbEnabled(false);
 
@@ -180,7 +181,10 @@ void AudioManager::startAudioGraph() {
     for (const auto& [name, index] : voiceNames_)
         voiceChannels_[name] = static_cast<std::int32_t>(index);
     synth_ = std::move(synth);
-    if (config_.output.live) output_ = LiveAudioOutput::open(config_.output, *this);
+    // After an outage the song carries on from where it is: what piled up is not heard late.
+    if (config_.output.live)
+        output_ = AudioBus::connect(config_.output, *this,
+                                    [synth = synth_.get()] { synth->allSoundsOff(); });
 }
 
 std::int32_t AudioManager::getSamplerForNote(const BMidiNote& note) const {
@@ -266,9 +270,10 @@ void AudioManager::playMIDINote(std::uint8_t status, std::uint8_t note, std::uin
     if (sampler < 0 || static_cast<std::size_t>(sampler) >= voiceDefs_.size()) return;
     if (observer_) observer_(status, note, velocity, sampler);
     if (!synth_) return;
-    if (status == kNoteOn && velocity > 0)
+    if (status == kNoteOn && velocity > 0) {
+        if (output_) output_->wake();
         synth_->noteOn(sampler, note, velocity);
-    else if (status == kNoteOff || status == kNoteOn)
+    } else if (status == kNoteOff || status == kNoteOn)
         synth_->noteOff(sampler, note);
 }
 
@@ -276,11 +281,13 @@ void AudioManager::render(int frames, float* left, float* right) {
     if (!synth_ || frames <= 0) return;
     synth_->process(frames, left, right);
     const float v = volume_.load();
-    if (v == 1.0f) return;
-    for (int i = 0; i < frames; ++i) {
-        left[i] *= v;
-        right[i] *= v;
+    if (v != 1.0f) {
+        for (int i = 0; i < frames; ++i) {
+            left[i] *= v;
+            right[i] *= v;
+        }
     }
+    limiter_.process(frames, left, right);
 }
 
 std::size_t AudioManager::playingNoteCount() const {

@@ -69,7 +69,8 @@ class AudioManager final : public BSamplerSource, private AudioRenderer {
     bool addVoice(const std::string& name, const std::string& sound, std::uint8_t patch,
                   std::uint8_t bank, float volume);
 
-    // Builds the synthesiser with the voices and starts the output; once per set-up.
+    // Builds the synthesiser with the voices and starts the output; once per set-up. A
+    // synthesiser that cannot be made is logged and the songs stay silent.
     void startAudioGraph();
 
     // The voice index that plays the note (percussion, its track's voice, its channel's
@@ -146,12 +147,14 @@ class AudioManager final : public BSamplerSource, private AudioRenderer {
     std::atomic_flag updating_ = ATOMIC_FLAG_INIT;
     std::atomic<int> noteModifier_{0};
     std::atomic<float> volume_{1.0f};
+    // Keeps a loud passage of a song from clipping (audio thread).
+    PeakLimiter limiter_;
     bool percussionEnabled_ = false;
     bool started_ = false;
 
     NoteObserver observer_;
     std::unique_ptr<Synthesizer> synth_;
-    std::unique_ptr<LiveAudioOutput> output_;
+    std::unique_ptr<AudioBus::Connection> output_;
 };
 
 }  // namespace doveded

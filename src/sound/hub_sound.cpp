@@ -54,6 +54,11 @@ const SoundEngineConfig& DovededSharedData::soundEngineLocked() {
     return *soundEngine_;
 }
 
+SoundEngineConfig DovededSharedData::soundEngine() {
+    std::lock_guard lock(audioMutex_);
+    return soundEngineLocked();
+}
+
 std::shared_ptr<DovededAudioPlayer> DovededSharedData::getAudioPlayer(
     std::optional<std::string_view> instrument) {
     InstrumentCatalogue& catalogue = instrumentCatalogue();
@@ -66,9 +71,9 @@ std::shared_ptr<DovededAudioPlayer> DovededSharedData::getAudioPlayer(
     // bring their own.
     const double reverb = catalogue.instrumentReverb(name);
     const double distortion = catalogue.instrumentDistortion(name);
-    player->useAmounts(reverb > 0 ? static_cast<float>(reverb) : settings().reverbAmount(),
-                       distortion > 0 ? static_cast<float>(distortion)
-                                      : settings().distortionAmount());
+    player->useAmounts(
+        reverb > 0 ? static_cast<float>(reverb) : settings().reverbAmount(),
+        distortion > 0 ? static_cast<float>(distortion) : settings().distortionAmount());
     return player;
 }
 
@@ -93,6 +98,7 @@ std::shared_ptr<DovededAudioPlayer> DovededSharedData::notePlayer(const std::str
         }
         player = slot;
     }
+    if (first) installSoundHooks();
     // Memory pressure releases the players' voices; the next note builds them again.
     if (first)
         addClearUnusedHook([this] {
@@ -104,6 +110,33 @@ std::shared_ptr<DovededAudioPlayer> DovededSharedData::notePlayer(const std::str
             for (auto& p : players) p->clearPlayers();
         });
     return player;
+}
+
+std::shared_ptr<DovededAudioPlayer> DovededSharedData::existingAudioPlayer(
+    const std::string& instrument) {
+    std::string sound = instrumentCatalogue().effectiveSoundIdentifier(instrument);
+    if (sound.empty()) sound = instrument;
+    std::lock_guard lock(audioMutex_);
+    const auto it = audioPlayers_.find(sound);
+    return it == audioPlayers_.end() ? nullptr : it->second;
+}
+
+void DovededSharedData::installSoundHooks() {
+    // Until a note player exists there is nothing to silence or to retune.
+    settings().setInstrumentLeavingHook([this](const std::string& leaving) {
+        // The instrument being left stops: its scheduled notes and the ones still sounding.
+        if (auto player = existingAudioPlayer(leaving)) player->clearTimers();
+    });
+    instrumentCatalogue().setSoundChangedHook([this](const std::string& name) {
+        // Whoever wrote the instrument's reverb or distortion, its player takes them now.
+        auto player = existingAudioPlayer(name);
+        if (!player) return;
+        const double reverb = instrumentCatalogue().instrumentReverb(name);
+        const double distortion = instrumentCatalogue().instrumentDistortion(name);
+        player->useAmounts(
+            reverb > 0 ? static_cast<float>(reverb) : settings().reverbAmount(),
+            distortion > 0 ? static_cast<float>(distortion) : settings().distortionAmount());
+    });
 }
 
 void DovededSharedData::retuneAudioPlayers(float hz) {

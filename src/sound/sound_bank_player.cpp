@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 
 #include "platform/log.h"
@@ -22,6 +23,17 @@ constexpr float kWetGain = 2.0f;
 // A large hall.
 constexpr double kRoomSize = 0.9, kDamping = 0.25, kWidth = 1.0;
 constexpr int kChunk = 512;
+// The level of the note players after the effects: a six-string chord strummed at the note
+// players' usual gain peaks near -3 dBFS. Applied after the distortion, whose character
+// depends on the level it is fed.
+constexpr float kOutputLevel = 4.0f;
+// Notes started longer ago than this before the output comes back are not heard late.
+constexpr double kStaleSeconds = 0.5;
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 float saneReference(float hz) {
     return std::isfinite(hz) && hz >= 410.0f && hz <= 470.0f ? hz : 440.0f;
@@ -34,10 +46,29 @@ float saneReference(float hz) {
 class SoundBankPlayer::Engine final : public AudioRenderer {
   public:
     Engine(const std::atomic<float>& reverbMix, const Waveshaper& waveshaper)
-        : reverbMix_(reverbMix), waveshaper_(waveshaper) {
+        : reverbMix_(reverbMix), waveshaper_(waveshaper), limiter_(synth.sampleRate()) {
         synth.setReverbShape(kRoomSize, kDamping, kWidth);
     }
     ~Engine() override { output.reset(); }  // stop the audio thread before the synth goes
+
+    // Joins the live output. While it is away the synthesiser is not pulled and its notes
+    // wait; when it comes back only the latest ones sound.
+    void connect(const AudioOutputConfig& config) {
+        output = AudioBus::connect(config, *this, [this] {
+            if (steadySeconds() - lastNoteOn.load() > kStaleSeconds) synth.allSoundsOff();
+        });
+    }
+
+    // A note is about to start: without an output, notes older than a moment are dropped and
+    // the output is asked to come back now.
+    void beforeNote() {
+        const double now = steadySeconds();
+        if (output && !output->isOpen()) {
+            if (now - lastNoteOn.load() > kStaleSeconds) synth.allSoundsOff();
+            output->wake();
+        }
+        lastNoteOn.store(now);
+    }
 
     void render(int frames, float* left, float* right) override {
         for (int done = 0; done < frames;) {
@@ -56,17 +87,25 @@ class SoundBankPlayer::Engine final : public AudioRenderer {
                 }
             }
             waveshaper_.process(n, l, r);
+            for (int i = 0; i < n; ++i) {
+                l[i] *= kOutputLevel;
+                r[i] *= kOutputLevel;
+            }
             done += n;
         }
+        // Many loud notes at once are held under full scale rather than clipped.
+        limiter_.process(frames, left, right);
     }
 
     Synthesizer synth;
-    std::unique_ptr<LiveAudioOutput> output;
+    std::unique_ptr<AudioBus::Connection> output;
+    std::atomic<double> lastNoteOn{0.0};
     bool hasFont = false;
 
   private:
     const std::atomic<float>& reverbMix_;
     const Waveshaper& waveshaper_;
+    PeakLimiter limiter_;  // audio thread
     std::array<float, kChunk> wetL_{};
     std::array<float, kChunk> wetR_{};
 };
@@ -202,6 +241,7 @@ void SoundBankPlayer::noteOn(int note, float gain) {
     if (!running_) restartPlayerLocked();
     const int velocity = velocityForGain(gain);
     if (velocity == 0) return;
+    engine_->beforeNote();
     engine_->synth.noteOn(kChannel, note, velocity);
     playingNotes_[note] = clock_.now();
 }
@@ -253,10 +293,9 @@ void SoundBankPlayer::startEngine() {
 
 void SoundBankPlayer::startEngineLocked() {
     if (!engine_) buildEngineLocked();
-    if (config_.output.live && !engine_->output)
-        engine_->output = LiveAudioOutput::open(config_.output, *engine_);
-    // Without a device the engine still counts as running: it stays silent rather than
-    // trying the device again on every note. The next restart tries again.
+    if (config_.output.live && !engine_->output) engine_->connect(config_.output);
+    // Without a device the engine still counts as running: the output tries again in the
+    // background and the notes are heard once it is back.
     running_ = true;
 }
 

@@ -11,8 +11,8 @@ namespace doveded {
 namespace {
 constexpr int kFirstDrumChannel = 9;  // General MIDI's percussion channel
 constexpr int kVelocity = 110;
-// Level of a click at full volume, next to the note players.
-constexpr float kKitGain = 0.8f;
+// Level of a click at full volume (about -6 dBFS at its peak), next to the note players.
+constexpr float kKitGain = 1.75f;
 }  // namespace
 
 std::atomic<float> SoundPlayer::volume_{0.5f};
@@ -25,7 +25,7 @@ class ClickKit::Engine final : public AudioRenderer {
     ~Engine() override { output.reset(); }
 
     Synthesizer synth;
-    std::unique_ptr<LiveAudioOutput> output;
+    std::unique_ptr<AudioBus::Connection> output;
 };
 
 ClickKit::ClickKit(SoundEngineConfig config) : config_(std::move(config)) {}
@@ -47,7 +47,9 @@ bool ClickKit::startLocked() {
         failed_ = true;
         return false;
     }
-    if (config_.output.live) engine->output = LiveAudioOutput::open(config_.output, *engine);
+    if (config_.output.live)
+        engine->output = AudioBus::connect(config_.output, *engine,
+                                           [e = engine.get()] { e->synth.allSoundsOff(); });
     engine_ = std::move(engine);
     return true;
 }
@@ -66,6 +68,7 @@ bool ClickKit::play(const ClickProgram& click, float volume) {
     engine_->synth.setGain(kKitGain * std::clamp(volume, 0.0f, 1.0f));
     // Starting the key again cuts the click that is still ringing: it plays from its start.
     engine_->synth.noteOff(it->second, click.key);
+    if (engine_->output) engine_->output->wake();
     engine_->synth.noteOn(it->second, click.key, kVelocity);
     return true;
 }

@@ -4,20 +4,27 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
 
 #include "platform/log.h"
+#include "sound/audio_output.h"
 
 namespace doveded {
 
 namespace {
 
-void fluidLog(int, const char* message, void*) {
+void fluidLog(int level, const char* message, void*) {
     std::string line = "fluidsynth: ";
     line += message ? message : "";
     log(LogLevel::Debug, line);
+    // A driver whose server went away says so here and nowhere else: its thread just ends.
+    if (level == FLUID_ERR && message &&
+        (std::strstr(message, "Error writing to") ||
+         std::strstr(message, "Lost the connection to the JACK server")))
+        reportLiveOutputFailure();
 }
 
 }  // namespace

@@ -253,6 +253,10 @@ class DovededSharedData : public FretlightHost {
         std::function<std::vector<std::unique_ptr<MidiBackend>>()> midiBackends;
     };
     void setAudioFactories(AudioFactories factories);
+    // The one sound configuration every player of the hub uses (note players, clicks, songs):
+    // the factory's, else the driver and SoundFont of the settings and their environment
+    // overrides. Made on first use and kept.
+    SoundEngineConfig soundEngine();
 
     // --- memory pressure: each subsystem adds what it can release.
     void addClearUnusedHook(std::function<void()> hook);
@@ -286,6 +290,10 @@ class DovededSharedData : public FretlightHost {
     void initialize();
     // The sound engines' configuration, made on first use; audioMutex_ held.
     const SoundEngineConfig& soundEngineLocked();
+    // The note player of the instrument's sound when one was made, else nothing.
+    std::shared_ptr<DovededAudioPlayer> existingAudioPlayer(const std::string& instrument);
+    // With the first note player: the settings' leaving hook and the catalogue's sound hook.
+    void installSoundHooks();
 
     Platform& platform_;
     std::unique_ptr<Settings> settings_;

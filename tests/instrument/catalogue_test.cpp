@@ -122,7 +122,8 @@ TEST_F(OwnCatalogue, BrokenRecordsAndMissingListsAreSurvived) {
            {"Wide", Value(Value::Dict{{"Strings", Value(14)},
                                       {"StringNotes", notes({28, 33, 38, 43, 48, 53, 58, 63, 68, 73,
                                                              78, 83, 88, 93})}})},
-           {"Odd", Value("not a record")}});
+           {"Odd", Value("not a record")},
+           {"Wet", Value(Value::Dict{{"Reverb", Value("0.4")}, {"Distortion", Value("lots")}})}});
     testing::LogCapture log;
     auto cat = open();
     EXPECT_FALSE(cat->contains("Odd"));
@@ -135,6 +136,10 @@ TEST_F(OwnCatalogue, BrokenRecordsAndMissingListsAreSurvived) {
     EXPECT_TRUE(log.contains("no \"StringNotes\""));
     EXPECT_EQ(cat->instrumentNumberOfStrings("Wide"), 12);
     EXPECT_EQ(cat->getInstrumentModel("Wide")->numberOfStrings(), 12);
+    // Numbers written as text are read; text that is no number reads the default, and says so.
+    EXPECT_DOUBLE_EQ(cat->instrumentReverb("Wet"), 0.4);
+    EXPECT_EQ(cat->instrumentDistortion("Wet"), 0.0);
+    EXPECT_TRUE(log.contains("\"Distortion\" holds \"lots\", which is not a number"));
 
     testing::TempDir empty;
     InstrumentCatalogue none(settings, empty.path(), context);

@@ -222,5 +222,43 @@ TEST_F(AudioManagerTest, RendersTheNotesItPlaysAtTheirPitch) {
     EXPECT_EQ(*std::max_element(left.begin(), left.begin() + 512), 0.0f);
 }
 
+// A bank that is damaged (cut short, its header only, not a bank at all) is found out when the
+// song starts: the graph starts without throwing, says why, and the song is silent.
+TEST(AudioManagerBanks, ADamagedSoundFontAtSongStartLeavesTheSongSilentAndSaysWhy) {
+    const auto good = offline().soundFont;
+    if (!good) GTEST_SKIP() << "no General MIDI SoundFont installed";
+    testing::TempDir dir;
+    const std::string whole = testing::readFile(*good);
+    ASSERT_GT(whole.size(), 65536u);
+    const std::vector<std::pair<std::string, std::string>> banks = {
+        {"cut.sf2", whole.substr(0, whole.size() / 3)},
+        {"header.sf2", whole.substr(0, 12)},
+        {"text.sf2", "this is not a SoundFont"}};
+    for (const auto& [name, bytes] : banks) {
+        SCOPED_TRACE(name);
+        testing::writeFile(dir / name, bytes);
+        testing::LogCapture log;
+        SoundEngineConfig config = offline();
+        config.soundFont = dir / name;
+        AudioManager audio(config);
+        BSequence song;
+        song.addEvent(program(0, 0, 0));
+        audio.configureForGeneralMidi("chorium", song);
+        audio.addDefaultVoice("chorium", 0, 1.0f);
+        ASSERT_NO_THROW(audio.startAudioGraph());
+        EXPECT_TRUE(audio.soundFontFile().empty());
+        EXPECT_TRUE(log.contains("songs stay silent"));
+
+        BMidiNote n = note(0, 1000, 0, 69);
+        n.setSampler(audio.getSamplerForNote(n));
+        audio.queueNoteForPlay(n);
+        audio.update(0);
+        std::vector<float> left(4096), right(4096);
+        audio.render(4096, left.data(), right.data());
+        EXPECT_EQ(*std::max_element(left.begin(), left.end()), 0.0f);
+        EXPECT_EQ(*std::min_element(left.begin(), left.end()), 0.0f);
+    }
+}
+
 }  // namespace
 }  // namespace doveded

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -138,6 +139,11 @@ PulseAudioServer::PulseAudioServer() {
                << "set-default-sink null\n"
                << "set-default-source mic\n";
     }
+    start();
+}
+
+void PulseAudioServer::start() {
+    const auto root = dir_.path();
     std::map<std::string, std::string> env = clientEnvironment();
     daemon_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
@@ -153,6 +159,20 @@ PulseAudioServer::PulseAudioServer() {
         std::this_thread::sleep_for(50ms);
     }
     throw std::runtime_error("pulseaudio did not come up:\n" + log());
+}
+
+void PulseAudioServer::stop() {
+    if (daemon_) daemon_->stop(SIGTERM);
+    daemon_.reset();
+}
+
+int PulseAudioServer::playingStreamCount() const {
+    const auto listing = dir_.path() / "sink-inputs.txt";
+    if (!runQuietly({"pactl", "-s", address_, "list", "short", "sink-inputs"}, clientEnvironment(),
+                    listing))
+        return -1;
+    const std::string text = readAll(listing);
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
 PulseAudioServer::~PulseAudioServer() {

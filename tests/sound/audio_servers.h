@@ -64,6 +64,13 @@ class PulseAudioServer {
     // Unloads the remapped source: the capture device goes away.
     bool removeMicrophone() const;
     std::string log() const;
+    // Stops the daemon (its clients lose their streams) and starts it again on the same
+    // socket, as a restarted sound server comes back. start() throws when it does not come up.
+    void stop();
+    void start();
+    bool running() const { return daemon_ != nullptr; }
+    // The streams playing to the server now (pactl's short list of sink inputs).
+    int playingStreamCount() const;
 
   private:
     TempDir dir_;

@@ -86,7 +86,8 @@ TEST_F(HubSoundTest, InstrumentsWithTheSameSoundShareOneNotePlayer) {
     EXPECT_TRUE(electric->hasPlayer());
 }
 
-TEST_F(HubSoundTest, AnInstrumentsOwnReverbAndDistortionReachItsPlayerAndOutliveEnginesAndRestarts) {
+TEST_F(HubSoundTest,
+       AnInstrumentsOwnReverbAndDistortionReachItsPlayerAndOutliveEnginesAndRestarts) {
     hub.settings().setReverbAmount(0.1f);
     hub.instrumentCatalogue().setInstrumentReverb("Electric Guitar", 0.6);
     hub.instrumentCatalogue().setInstrumentDistortion("Electric Guitar", 0.3);
@@ -106,6 +107,52 @@ TEST_F(HubSoundTest, AnInstrumentsOwnReverbAndDistortionReachItsPlayerAndOutlive
     DovededSharedData next{platform};
     next.setAudioFactories({[this] { return engine; }, {}});
     EXPECT_FLOAT_EQ(next.getAudioPlayer("Electric Guitar")->player().reverbValue(), 60.0f);
+}
+
+TEST_F(HubSoundTest, SwitchingInstrumentSilencesTheOneBeingLeft) {
+    hub.settings().setCurrentInstrument("Electric Guitar");
+    const auto electric = hub.getAudioPlayer("Electric Guitar");
+    electric->playSoundByNote(52);
+    electric->scheduleNotetoBePlayed(NoteToBePlayed(57, 2, nullptr), 500.0);
+    const double ringing = testing::rms(electric->player().renderMono(testing::kRate / 10));
+    ASSERT_GT(ringing, 0.005);
+    ASSERT_EQ(electric->activeTimerCount(), 1u);
+
+    hub.settings().setCurrentInstrument("Piano");
+    EXPECT_TRUE(electric->player().playingNotes().empty());
+    EXPECT_EQ(electric->activeTimerCount(), 0u) << "the strum still waiting is called off";
+    // Released: past the release the string is quiet, where a held one still rings.
+    electric->player().renderMono(testing::kRate);
+    EXPECT_LT(testing::rms(electric->player().renderMono(testing::kRate / 10)), 0.05 * ringing);
+
+    // Leaving an instrument whose sound never played builds no engine for it.
+    hub.settings().setCurrentInstrument("Banjo");
+    EXPECT_FALSE(hub.getAudioPlayer("Piano")->hasPlayer());
+}
+
+TEST_F(HubSoundTest, AReverbWrittenThroughTheCatalogueIsHeardInTheNextNote) {
+    const auto electric = hub.getAudioPlayer("Electric Guitar");
+    // The tail after a short note is stopped: reverb is what is left of it.
+    auto tail = [&] {
+        electric->allNotesOff();
+        electric->player().renderMono(2 * testing::kRate);  // the last note dies away
+        electric->playSoundByNote(52);
+        electric->player().renderMono(testing::kRate * 3 / 10);
+        electric->allNotesOff();
+        electric->player().renderMono(testing::kRate / 2);
+        return testing::rms(electric->player().renderMono(testing::kRate / 2));
+    };
+    const double dry = tail();
+    // Not through the chooser: the catalogue's own writer, as the command line or a restore.
+    hub.instrumentCatalogue().setInstrumentReverb("Electric Guitar", 0.8);
+    EXPECT_FLOAT_EQ(electric->player().reverbValue(), 80.0f);
+    EXPECT_GT(tail(), 5.0 * dry);
+
+    hub.instrumentCatalogue().setInstrumentDistortion("Electric Guitar", 0.5);
+    EXPECT_FLOAT_EQ(electric->player().distortionValue(), 10.0f);
+    // An instrument whose sound has not played gets no engine built for it.
+    hub.instrumentCatalogue().setInstrumentReverb("Banjo", 0.5);
+    EXPECT_FALSE(hub.getAudioPlayer("Banjo")->hasPlayer());
 }
 
 TEST_F(HubSoundTest, NotePlayersAreFoundBySoundAndANewReferencePitchRetunesTheSoundingOnes) {
