@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 #include "theory/notes.h"
+#include "theory/spelling.h"
 
 namespace doveded {
 
@@ -13,9 +14,15 @@ bool contains(std::string_view text, std::string_view part) {
 
 KeyState::KeyState(KeySettings& settings) : settings_(settings) {}
 
+// The stored key under its written name: a key kept from before as D♯ major reads as E♭, one
+// kept as D♭ minor as C♯ (the stored scale tells which).
+static std::string storedKeyName(const KeySettings& settings) {
+    return writtenKeyName(settings.key(), contains(settings.scale(), "Minor"));
+}
+
 void KeyState::ensureKeyLocked() const {
     if (key_) return;
-    key_ = settings_.key();
+    key_ = storedKeyName(settings_);
     recomputeFlatLocked();
 }
 
@@ -30,7 +37,7 @@ void KeyState::recomputeFlatLocked() const {
 
 void KeyState::restore() {
     std::lock_guard lock(mutex_);
-    key_ = settings_.key();
+    key_ = storedKeyName(settings_);
     recomputeFlatLocked();
     minor_ = false;
 }
@@ -103,6 +110,7 @@ void KeyState::setChordType(const std::string& name) {
 
 void KeyState::setScaleType(const std::string& name) {
     std::string scaleToWrite;
+    std::optional<std::string> keyToWrite;
     {
         std::lock_guard lock(mutex_);
         ensureTypesLocked();
@@ -113,10 +121,17 @@ void KeyState::setScaleType(const std::string& name) {
             chordType_ = "Minor";
         else if (contains(name, "Major"))
             chordType_ = "Major";
+        // A key that is not written in the new mode takes its written name (D♭ minor is
+        // written C♯ minor, D♯ major E♭ major).
+        if (std::string written = writtenKeyName(*key_, minor_); written != *key_) {
+            key_ = written;
+            keyToWrite = std::move(written);
+        }
         recomputeFlatLocked();
         // The setting "scale" holds the chord type, which a scale type may leave unchanged.
         scaleToWrite = *chordType_;
     }
+    if (keyToWrite) settings_.setKey(*keyToWrite);
     settings_.setScale(scaleToWrite);
 }
 
