@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/notification_names.h"
 #include "store/doveded_shared_data.h"
+#include "theory/spelling.h"
 #include "ui/main_view_controller.h"
 
 namespace doveded {
@@ -32,6 +33,35 @@ std::size_t characterCount(const std::string& text) {
 
 int pitchClass(int note) {
     return ((note % 12) + 120) % 12;
+}
+
+// The root of a chord or scale on the board as written: the current key's own name when the
+// root is the key, else the key's flat flag writes it, under its written name (a G♯ major
+// chord is written A♭).
+SpelledNote writtenRoot(const DovededSharedData& hub, int root, bool minor) {
+    const std::string key = hub.currentKey();
+    if (const auto written = parseSpelledNote(key); written && written->pitchClass() == pitchClass(root))
+        return *written;
+    const auto name =
+        writtenKeyName(tableSpelling(root, hub.currentKeyIsFlat()).name(), minor);
+    return parseSpelledNote(name).value_or(tableSpelling(root, hub.currentKeyIsFlat()));
+}
+
+bool isMinor(const ChordDefinition& definition) {
+    return definition.name().find("Minor") != std::string::npos;
+}
+
+// The definition the key display was made from (the current chord type's or scale type's),
+// so that its notes are named by their degrees; nothing when neither has those values.
+std::shared_ptr<const ChordDefinition> keyDisplayDefinition(DovededSharedData& hub,
+                                                            const std::vector<int>& values) {
+    if (auto chord = hub.getChordTypeDefinition(hub.chordType());
+        chord && (chord->rawChordToRelative() == values || chord->noteArray() == values))
+        return chord;
+    std::shared_ptr<const ChordDefinition> scale = hub.getScaleDefinition(hub.scaleType());
+    if (!scale) scale = hub.theory().minorIntervalsRaw();
+    if (scale && scale->noteArray() == values) return scale;
+    return nullptr;
 }
 
 }  // namespace
@@ -376,6 +406,8 @@ void FretboardView::reapplyKeyDisplay() {
     const auto& [key, definition] = *keyDisplay_;
     std::set<int> classes;
     for (int d : definition) classes.insert(pitchClass(key + std::abs(d) - 1));
+    const auto named = keyDisplayDefinition(hub_, definition);
+    const SpelledNote root = writtenRoot(hub_, key, named && isMinor(*named));
     const int capo = capoPosition();
     for (int s = 0; s < strings_; ++s) {
         for (auto& b : buttons_[static_cast<std::size_t>(s)]) {
@@ -388,7 +420,10 @@ void FretboardView::reapplyKeyDisplay() {
             const bool show = showAllNotesOnFretboard_ ||
                               classes.count(pitchClass(openNoteForString(s) + b.fret)) != 0;
             b.hidden = !show;
-            if (show && !blankMode()) setButtonTitle(b, noteName(s, b.fret));
+            if (!show || blankMode()) continue;
+            const int note = openNoteForString(s) + b.fret;
+            std::string title = named ? named->realNoteNameForNote(note, root) : "X";
+            setButtonTitle(b, title == "X" ? noteName(s, b.fret) : title);
         }
     }
 }
@@ -434,7 +469,6 @@ void FretboardView::showNotePositions(const std::optional<Chord>& fingering) {
         endPass();
         return;
     }
-    const bool flat = hub_.currentKeyIsFlat();
     for (int s = 0; s < strings_; ++s) {
         const int fret = fingering ? fingering->noteAtIndex(s) : Chord::kMuted;
         if (fret <= Chord::kMuted || fret < 0) {
@@ -454,7 +488,8 @@ void FretboardView::showNotePositions(const std::optional<Chord>& fingering) {
         selectedNotes_[static_cast<std::size_t>(s)] = note;
         std::string title = "X";
         if (const auto& def = fingering->chordDefinition())
-            title = def->realNoteNameForNote(note, fingering->keyNote, offset, flat);
+            title = def->realNoteNameForNote(
+                note, writtenRoot(hub_, fingering->keyNote + offset, isMinor(*def)));
         if (title == "X") title = noteName(s, fret);
         if (pitchClass(note) == root)
             mark(s, fret, title, ButtonLook::Root, LedAction::RootNote);
@@ -544,7 +579,6 @@ void FretboardView::showScalePositions(const ScaleLayout& layout) {
         endPass();
         return;
     }
-    const bool flat = hub_.currentKeyIsFlat();
     std::vector<int> shown;
     const int n = std::min(strings_, static_cast<int>(layout.strings.size()));
     for (int s = 0; s < n; ++s) {
@@ -554,7 +588,8 @@ void FretboardView::showScalePositions(const ScaleLayout& layout) {
             const int note = openNoteForString(s) + fret;
             std::string title = "X";
             if (layout.scaleDefinition)
-                title = layout.scaleDefinition->realNoteNameForNote(note, tonic, flat);
+                title = layout.scaleDefinition->realNoteNameForNote(
+                    note, writtenRoot(hub_, tonic, isMinor(*layout.scaleDefinition)));
             if (title == "X") title = noteName(s, fret);
             if (ScaleLayout::isTonic(v))
                 mark(s, fret, title, ButtonLook::Root, LedAction::RootNote);
@@ -588,7 +623,6 @@ void FretboardView::showChordTone(const ChordTone& tones) {
         endPass();
         return;
     }
-    const bool flat = hub_.currentKeyIsFlat();
     std::vector<int> shown;
     const int n = std::min(strings_, tones.count());
     for (int s = 0; s < n; ++s) {
@@ -596,7 +630,8 @@ void FretboardView::showChordTone(const ChordTone& tones) {
             const int fret = std::abs(v);
             if (banjo_ && s == 0 && fret < 5) continue;
             const int note = openNoteForString(s) + fret;
-            std::string title = def ? def->realNoteNameForNote(note, root, 0, flat) : "X";
+            std::string title =
+                def ? def->realNoteNameForNote(note, writtenRoot(hub_, root, isMinor(*def))) : "X";
             if (title == "X") title = noteName(s, fret);
             if (pitchClass(note) == root)
                 mark(s, fret, title, ButtonLook::Root, LedAction::RootNote);

@@ -270,10 +270,10 @@ bool ChordRecogniser::recognise(std::span<const int> values, const RecognitionKe
         }
     }
 
-    // An inversion whose root is neither the reference nor the re-rooting note: each other
-    // note is tried as the root in turn, and what it names is added, over the lowest note,
-    // after the readings above (which keep their order).
-    if (n >= 3) {
+    // Neither reading named a chord: an inversion whose root is neither the reference nor
+    // the re-rooting note. Each other note is tried as the root in turn, and what it names is
+    // named over the lowest note. Readings found above are left as they are.
+    if (!matched && n >= 3) {
         const int bass = mod12(lowest);
         for (int q = 0; q < n; ++q) {
             const int interval = intervals[static_cast<std::size_t>(q)];

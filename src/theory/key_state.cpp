@@ -87,6 +87,7 @@ std::string KeyState::scaleType() const {
 
 void KeyState::setChordType(const std::string& name) {
     std::optional<std::string> scaleToWrite;
+    std::optional<std::string> keyToWrite;
     {
         std::lock_guard lock(mutex_);
         ensureTypesLocked();
@@ -103,8 +104,10 @@ void KeyState::setChordType(const std::string& name) {
             }
             minor_ = false;
         }
+        keyToWrite = writtenKeyLocked();
         recomputeFlatLocked();
     }
+    if (keyToWrite) settings_.setKey(*keyToWrite);
     if (scaleToWrite) settings_.setScale(*scaleToWrite);
 }
 
@@ -121,18 +124,22 @@ void KeyState::setScaleType(const std::string& name) {
             chordType_ = "Minor";
         else if (contains(name, "Major"))
             chordType_ = "Major";
-        // A key that is not written in the new mode takes its written name (D♭ minor is
-        // written C♯ minor, D♯ major E♭ major).
-        if (std::string written = writtenKeyName(*key_, minor_); written != *key_) {
-            key_ = written;
-            keyToWrite = std::move(written);
-        }
+        keyToWrite = writtenKeyLocked();
         recomputeFlatLocked();
         // The setting "scale" holds the chord type, which a scale type may leave unchanged.
         scaleToWrite = *chordType_;
     }
     if (keyToWrite) settings_.setKey(*keyToWrite);
     settings_.setScale(scaleToWrite);
+}
+
+std::optional<std::string> KeyState::writtenKeyLocked() {
+    // A key that is not written in the new mode takes its written name (D♭ minor is written
+    // C♯ minor, D♯ major E♭ major).
+    std::string written = writtenKeyName(*key_, minor_);
+    if (written == *key_) return std::nullopt;
+    key_ = written;
+    return written;
 }
 
 bool KeyState::checkKeyIsFlat(std::string_view keyName) const {
