@@ -125,7 +125,11 @@ int identifyCommand(Context& ctx, const std::vector<std::string>& raw) {
         key.names = names;
     }
     const auto recogniser = ChordRecogniser::fromResources(run.resources);
-    const auto records = recogniser.chordRecogniser(notes, key);
+    // The lowest note sounds as the bass, in whatever order the notes were given.
+    std::vector<int> input = notes;
+    if (const auto lowest = std::min_element(input.begin(), input.end()); lowest != input.begin())
+        *lowest += 10000;
+    const auto records = recogniser.chordRecogniser(input, key);
     auto detection = detectChord(records, notes, true, run.theory);
     if (!keyOption) {
         detection.noteText.clear();

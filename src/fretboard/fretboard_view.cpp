@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <any>
+#include <array>
 #include <set>
 
 #include "fretlight/fret_light.h"
@@ -49,6 +50,16 @@ SpelledNote writtenRoot(const DovededSharedData& hub, int root, bool minor) {
 
 bool isMinor(const ChordDefinition& definition) {
     return definition.name().find("Minor") != std::string::npos;
+}
+
+// Lit keys of the keyboard named as tones of the chord or scale shown, on its written root.
+void nameLitKeys(std::vector<PianoKeyView>& keys, const ChordDefinition& definition,
+                 const SpelledNote& root) {
+    for (auto& k : keys) {
+        if (k.look == ButtonLook::Clear) continue;
+        if (auto name = definition.realNoteNameForNote(k.key.note, root); name != "X")
+            k.label = std::move(name);
+    }
 }
 
 // The definition the key display was made from (the current chord type's or scale type's),
@@ -206,13 +217,18 @@ void FretboardView::buildKeyboard() {
 }
 
 void FretboardView::refreshKeyLabels() {
-    const auto& names = hub_.noteNames();
     const bool flat = hub_.currentKeyIsFlat();
+    std::array<std::string, 12> names;
+    for (int pc = 0; pc < 12; ++pc)
+        names[static_cast<std::size_t>(pc)] = hub_.theory().realNoteForKey(pc, flat);
     for (auto& k : pianoKeys_) {
-        // The key's spelling: flat names first in the list, sharp ones after.
+        // The key's spelling by the name lists' rule (F♯ in sharp keys, G♭ in flat ones). A
+        // lit key keeps the name the chord or scale shown gave it (E♯ in C♯ major).
         const auto pc = static_cast<std::size_t>(pitchClass(k.key.note));
-        const std::size_t i = flat || names.size() < 24 ? pc : pc + 12;
-        if (i < names.size()) k.label = names[i];
+        const auto written = parseSpelledNote(k.label);
+        const bool named = k.look != ButtonLook::Clear && written &&
+                           written->pitchClass() == static_cast<int>(pc);
+        if (!named && !names[pc].empty()) k.label = names[pc];
         k.labelShown = clearMode_ == 3 || (clearMode_ == 2 && k.look != ButtonLook::Clear);
     }
 }
@@ -465,6 +481,8 @@ void FretboardView::showNotePositions(const std::optional<Chord>& fingering) {
         if (fingering) {
             const auto notes = hub_.instrumentCatalogue().instrumentStringNotes("Piano");
             lightKeys(keyboardNotesForFingering(*fingering, notes), root);
+            if (const auto& def = fingering->chordDefinition())
+                nameLitKeys(pianoKeys_, *def, writtenRoot(hub_, root, isMinor(*def)));
         }
         endPass();
         return;
@@ -559,7 +577,7 @@ void FretboardView::scrollToShown(const std::vector<int>& frets) {
 // --- scales and chord tones
 
 void FretboardView::lightKeys(const std::vector<int>& notes, int rootPitchClass) {
-    for (auto& k : pianoKeys_) k.look = ButtonLook::Clear, k.colour.reset();
+    for (auto& k : pianoKeys_) k.look = ButtonLook::Clear, k.colour.reset(), k.label.clear();
     for (int n : notes)
         for (auto& k : pianoKeys_)
             if (k.key.note == n)
@@ -576,6 +594,9 @@ void FretboardView::showScalePositions(const ScaleLayout& layout) {
     if (piano_) {
         const auto notes = hub_.instrumentCatalogue().instrumentStringNotes("Piano");
         lightKeys(keyboardNotesForScale(layout, notes), tonic);
+        if (layout.scaleDefinition)
+            nameLitKeys(pianoKeys_, *layout.scaleDefinition,
+                        writtenRoot(hub_, tonic, isMinor(*layout.scaleDefinition)));
         endPass();
         return;
     }
@@ -620,6 +641,7 @@ void FretboardView::showChordTone(const ChordTone& tones) {
                 for (int n : keyboardNotesForPitchClass(pitchClass(root + std::abs(d) - 1)))
                     notes.push_back(n);
         lightKeys(notes, root);
+        if (def) nameLitKeys(pianoKeys_, *def, writtenRoot(hub_, root, isMinor(*def)));
         endPass();
         return;
     }

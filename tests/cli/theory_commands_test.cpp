@@ -160,6 +160,9 @@ TEST_F(TheoryCommands, NotesAreWrittenByDegreeInKeysAndAsTypedWithoutOne) {
     // In a key the notes are its members: A minor's leading tone is G♯.
     r = run({"identify", "--key", "A", "E3", "G#3", "B3", "D4"});
     EXPECT_TRUE(contains(r.out, "Notes: E   G♯   B   D   (key A)\n")) << r.out;
+    // The lowest note is the bass whatever the order given: E4 G4 C4 is C major.
+    r = run({"--json", "identify", "E4", "G4", "C4"});
+    EXPECT_TRUE(contains(r.out, R"("Key": "C",)")) << r.out;
     // An inversion whose root is neither of the first two notes is named over its bass.
     r = run({"--json", "identify", "--key", "C", "G3", "B3", "E4"});
     EXPECT_TRUE(contains(r.out, R"("Key": "E/G ")")) << r.out;

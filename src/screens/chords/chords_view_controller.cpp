@@ -410,7 +410,14 @@ void ChordsViewController::updateChordDetectorText() {
             const int fret = frets[static_cast<std::size_t>(s)];
             if (fret > kNotPlayed) notes.push_back(board().openNoteForString(s) + fret);
         }
-        if (!notes.empty()) records = recogniser().chordRecogniser(notes, key);
+        if (!notes.empty()) {
+            // The lowest sounding note is the bass, whichever string plays it (a re-entrant
+            // ukulele's first string sounds above the second).
+            const auto lowest = std::min_element(notes.begin(), notes.end());
+            if (lowest != notes.begin()) *lowest += kMarker;
+            records = recogniser().chordRecogniser(notes, key);
+            for (int& n : notes) n %= kMarker;
+        }
     }
     const bool on = chordDetectorOn();
     const auto detection = doveded::updateChordDetectorText(records, notes, on, *keyTheory_);

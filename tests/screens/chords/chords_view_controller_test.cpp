@@ -221,6 +221,18 @@ TEST_F(ChordsScreenTest, TheDetectiveNamesTappedNotesAndMovesTheWheelsWhenSwitch
     EXPECT_TRUE(state.notesButtonEnabled);
 }
 
+TEST_F(ChordsScreenTest, TheDetectiveTakesTheLowestSoundingNoteAsTheBass) {
+    screen.toggleNoteDetectionMode();
+    // C3 on the low string sounds above the open A string: an A minor chord, not A over C.
+    rig.view.fretboardButton(0, 8);
+    rig.view.fretboardButton(1, 0);
+    rig.view.fretboardButton(2, 2);
+    EXPECT_EQ(screen.detectedChordKey(), "A");
+    EXPECT_EQ(screen.detectedChordType(), "Minor");
+    EXPECT_THAT(screen.chordsState().detectorText, ::testing::StartsWith("A Minor"));
+    EXPECT_THAT(screen.chordsState().detectorText, ::testing::Not(::testing::HasSubstr("A/C")));
+}
+
 TEST_F(ChordsScreenTest, TheKeyboardDetectiveNamesHeldKeys) {
     screen.toggleNoteDetectionMode();
     // E4, G4 and C5: named by pitch class, so C is the root whatever its octave.
