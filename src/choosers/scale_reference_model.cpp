@@ -5,6 +5,7 @@
 
 #include "theory/key_state.h"
 #include "theory/notes.h"
+#include "theory/spelling.h"
 #include "theory/theory_resources.h"
 
 namespace doveded {
@@ -42,9 +43,19 @@ ScaleReferenceModel ScaleReferenceModel::fromCurrentKey(const TheoryResources& r
     const auto& scales = resources.scaleIntervalsBasic();
     if (const auto* s = scales.find(in.scaleType)) in.currentScaleArray = *s;
     if (const auto* s = scales.find("Major")) in.majorScale = *s;
-    const bool flat = keyState.currentKeyIsFlat();
+    // Named as the scale writes them: the key's letter plus each degree's number.
+    const auto written = parseSpelledNote(in.currentKey);
+    const SpelledNote tonic = written && written->pitchClass() == in.keyPitchClass
+                                  ? *written
+                                  : tableSpelling(in.keyPitchClass, keyState.currentKeyIsFlat());
     for (int pc = 0; pc < 12; ++pc)
-        in.pitchNames[static_cast<std::size_t>(pc)] = resources.realNoteForKey(pc, flat);
+        in.pitchNames[static_cast<std::size_t>(pc)] = spellInKey(pc, tonic).name();
+    if (const auto definition = resources.getScaleDefinition(in.scaleType)) {
+        for (int i = 0; i < definition->count(); ++i) {
+            const SpelledNote note = definition->spelledNote(i, tonic);
+            in.pitchNames[static_cast<std::size_t>(note.pitchClass())] = note.name();
+        }
+    }
     in.intervalNames = resources.intervalNames();
     in.intervalNamesFlat = resources.intervalNamesFlat();
     in.intervalNamesSharp = resources.intervalNamesSharp();

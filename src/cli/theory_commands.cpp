@@ -1,8 +1,10 @@
 #include "cli/theory_commands.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <iomanip>
+#include <optional>
 #include <ostream>
 
 #include "store/doveded_shared_data.h"
@@ -12,6 +14,7 @@
 #include "theory/key_state.h"
 #include "theory/key_theory.h"
 #include "theory/notes.h"
+#include "theory/spelling.h"
 #include "theory/theory_resources.h"
 
 namespace doveded::cli {
@@ -71,12 +74,19 @@ struct TheoryRun {
         keyState.restore();
     }
 
-    // A key or root name spelled as the name lists spell it, or a UsageError.
+    // A key or root name spelled as the name lists spell it, or a UsageError. The names are
+    // those of the key chooser and the keys players write in (C♭ among them).
     std::string keyName(const std::string& text, std::string_view what) const {
         const auto name = spelledName(text);
-        if (name && resources.noteNumberForString(*name)) return *name;
+        std::vector<std::string> known = resources.noteNamesAll();
+        for (bool minor : {false, true})
+            for (const auto& k : writtenKeyNames(minor))
+                if (std::find(known.begin(), known.end(), k) == known.end()) known.push_back(k);
+        if (name && std::find(known.begin(), known.end(), *name) != known.end() &&
+            resources.noteNumberForString(*name))
+            return *name;
         throw UsageError("unknown " + std::string(what) + " \"" + text +
-                         "\" (known: " + joined(resources.noteNamesAll(), ", ") + ")");
+                         "\" (known: " + joined(known, ", ") + ")");
     }
 
     const TheoryResources& resources;
@@ -92,14 +102,44 @@ int identifyCommand(Context& ctx, const std::vector<std::string>& raw) {
     if (args.positional().empty())
         throw UsageError("identify needs at least one note (E2, C♯4, Bb3 or a MIDI number)");
     std::vector<int> notes;
-    for (const auto& n : args.positional()) notes.push_back(parseNoteArgument(n));
+    // The spelling of each note typed by name (C♯4 stays C♯), by pitch class.
+    std::array<std::optional<std::string>, 12> typed;
+    for (const auto& n : args.positional()) {
+        notes.push_back(parseNoteArgument(n));
+        if (std::isdigit(static_cast<unsigned char>(n[0]))) continue;
+        if (const auto spelled = parseSpelledNote(n.substr(0, n.find_first_of("-0123456789", 1))))
+            typed[static_cast<std::size_t>(spelled->pitchClass())] = spelled->name();
+    }
 
     TheoryRun run(ctx);
-    if (const auto key = args.option("key")) run.keyState.setCurrentKey(run.keyName(*key, "key"));
+    const auto keyOption = args.option("key");
+    if (keyOption) run.keyState.setCurrentKey(run.keyName(*keyOption, "key"));
+    auto key = RecognitionKey::current(run.resources, run.keyState);
+    if (!keyOption) {
+        // No key asked about: the notes keep the names they were typed with, and MIDI numbers
+        // take the twelve-name tables.
+        std::array<std::string, 12> names;
+        for (int pc = 0; pc < 12; ++pc)
+            names[static_cast<std::size_t>(pc)] = typed[static_cast<std::size_t>(pc)].value_or(
+                run.resources.realNoteForKey(pc, key.keyIsFlat));
+        key.names = names;
+    }
     const auto recogniser = ChordRecogniser::fromResources(run.resources);
-    const auto records =
-        recogniser.chordRecogniser(notes, RecognitionKey::current(run.resources, run.keyState));
-    const auto detection = detectChord(records, notes, true, run.theory);
+    // The lowest note sounds as the bass, in whatever order the notes were given.
+    std::vector<int> input = notes;
+    if (const auto lowest = std::min_element(input.begin(), input.end()); lowest != input.begin())
+        *lowest += 10000;
+    const auto records = recogniser.chordRecogniser(input, key);
+    auto detection = detectChord(records, notes, true, run.theory);
+    if (!keyOption) {
+        detection.noteText.clear();
+        std::vector<int> seen;
+        for (const int n : notes) {
+            if (std::find(seen.begin(), seen.end(), mod12(n)) != seen.end()) continue;
+            seen.push_back(mod12(n));
+            detection.noteText += " " + (*key.names)[static_cast<std::size_t>(mod12(n))] + "  ";
+        }
+    }
 
     if (ctx.json) {
         Value::List list;
@@ -171,8 +211,10 @@ int keyCommand(Context& ctx, const std::vector<std::string>& raw) {
     const std::string scale = scaleTypeName(run, args.required("scale"));
     const int mode = modeNumber(run, scale, args.option("mode"));
     const std::string modeName = run.resources.scaleModeNameForScale(scale, mode).value_or("");
-    run.keyState.setCurrentKey(key);
+    // The scale type first: the key asked about is the key shown, even one not written in the
+    // scale's mode.
     run.keyState.setScaleType(scale);
+    run.keyState.setCurrentKey(key);
     const int keyClass = *run.resources.noteNumberForString(key);
 
     const auto notes = run.theory.scaleNotesOfKey(key, scale);
@@ -253,12 +295,14 @@ int chordCommand(Context& ctx, const std::vector<std::string>& raw) {
     // Spelled in the chord's own key, as the chord screen shows it.
     run.keyState.setCurrentKey(root);
     run.keyState.setChordType(*resolved);
-    const int rootClass = *run.resources.noteNumberForString(root);
-    const bool flat = run.keyState.currentKeyIsFlat();
+    const auto written = parseSpelledNote(root);
+    const SpelledNote rootNote = written ? *written
+                                         : tableSpelling(*run.resources.noteNumberForString(root),
+                                                         run.keyState.currentKeyIsFlat());
 
     std::vector<std::string> notes;
     for (int i = 0; i < definition->count(); ++i)
-        notes.push_back(definition->realNoteNameForKey(i, rootClass, flat).value_or(""));
+        notes.push_back(definition->realNoteName(i, rootNote).value_or(""));
     const auto elements = elementTexts(run.resources, *resolved, *definition);
     const auto detail = run.theory.chordDetailString(root, *resolved);
 

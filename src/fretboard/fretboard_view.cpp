@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <any>
+#include <array>
 #include <set>
 
 #include "fretlight/fret_light.h"
 #include "platform/log.h"
 #include "platform/notification_names.h"
 #include "store/doveded_shared_data.h"
+#include "theory/spelling.h"
 #include "ui/main_view_controller.h"
 
 namespace doveded {
@@ -32,6 +34,45 @@ std::size_t characterCount(const std::string& text) {
 
 int pitchClass(int note) {
     return ((note % 12) + 120) % 12;
+}
+
+// The root of a chord or scale on the board as written: the current key's own name when the
+// root is the key, else the key's flat flag writes it, under its written name (a G♯ major
+// chord is written A♭).
+SpelledNote writtenRoot(const DovededSharedData& hub, int root, bool minor) {
+    const std::string key = hub.currentKey();
+    if (const auto written = parseSpelledNote(key); written && written->pitchClass() == pitchClass(root))
+        return *written;
+    const auto name =
+        writtenKeyName(tableSpelling(root, hub.currentKeyIsFlat()).name(), minor);
+    return parseSpelledNote(name).value_or(tableSpelling(root, hub.currentKeyIsFlat()));
+}
+
+bool isMinor(const ChordDefinition& definition) {
+    return definition.name().find("Minor") != std::string::npos;
+}
+
+// Lit keys of the keyboard named as tones of the chord or scale shown, on its written root.
+void nameLitKeys(std::vector<PianoKeyView>& keys, const ChordDefinition& definition,
+                 const SpelledNote& root) {
+    for (auto& k : keys) {
+        if (k.look == ButtonLook::Clear) continue;
+        if (auto name = definition.realNoteNameForNote(k.key.note, root); name != "X")
+            k.label = std::move(name);
+    }
+}
+
+// The definition the key display was made from (the current chord type's or scale type's),
+// so that its notes are named by their degrees; nothing when neither has those values.
+std::shared_ptr<const ChordDefinition> keyDisplayDefinition(DovededSharedData& hub,
+                                                            const std::vector<int>& values) {
+    if (auto chord = hub.getChordTypeDefinition(hub.chordType());
+        chord && (chord->rawChordToRelative() == values || chord->noteArray() == values))
+        return chord;
+    std::shared_ptr<const ChordDefinition> scale = hub.getScaleDefinition(hub.scaleType());
+    if (!scale) scale = hub.theory().minorIntervalsRaw();
+    if (scale && scale->noteArray() == values) return scale;
+    return nullptr;
 }
 
 }  // namespace
@@ -176,13 +217,18 @@ void FretboardView::buildKeyboard() {
 }
 
 void FretboardView::refreshKeyLabels() {
-    const auto& names = hub_.noteNames();
     const bool flat = hub_.currentKeyIsFlat();
+    std::array<std::string, 12> names;
+    for (int pc = 0; pc < 12; ++pc)
+        names[static_cast<std::size_t>(pc)] = hub_.theory().realNoteForKey(pc, flat);
     for (auto& k : pianoKeys_) {
-        // The key's spelling: flat names first in the list, sharp ones after.
+        // The key's spelling by the name lists' rule (F♯ in sharp keys, G♭ in flat ones). A
+        // lit key keeps the name the chord or scale shown gave it (E♯ in C♯ major).
         const auto pc = static_cast<std::size_t>(pitchClass(k.key.note));
-        const std::size_t i = flat || names.size() < 24 ? pc : pc + 12;
-        if (i < names.size()) k.label = names[i];
+        const auto written = parseSpelledNote(k.label);
+        const bool named = k.look != ButtonLook::Clear && written &&
+                           written->pitchClass() == static_cast<int>(pc);
+        if (!named && !names[pc].empty()) k.label = names[pc];
         k.labelShown = clearMode_ == 3 || (clearMode_ == 2 && k.look != ButtonLook::Clear);
     }
 }
@@ -376,6 +422,8 @@ void FretboardView::reapplyKeyDisplay() {
     const auto& [key, definition] = *keyDisplay_;
     std::set<int> classes;
     for (int d : definition) classes.insert(pitchClass(key + std::abs(d) - 1));
+    const auto named = keyDisplayDefinition(hub_, definition);
+    const SpelledNote root = writtenRoot(hub_, key, named && isMinor(*named));
     const int capo = capoPosition();
     for (int s = 0; s < strings_; ++s) {
         for (auto& b : buttons_[static_cast<std::size_t>(s)]) {
@@ -388,7 +436,10 @@ void FretboardView::reapplyKeyDisplay() {
             const bool show = showAllNotesOnFretboard_ ||
                               classes.count(pitchClass(openNoteForString(s) + b.fret)) != 0;
             b.hidden = !show;
-            if (show && !blankMode()) setButtonTitle(b, noteName(s, b.fret));
+            if (!show || blankMode()) continue;
+            const int note = openNoteForString(s) + b.fret;
+            std::string title = named ? named->realNoteNameForNote(note, root) : "X";
+            setButtonTitle(b, title == "X" ? noteName(s, b.fret) : title);
         }
     }
 }
@@ -430,11 +481,12 @@ void FretboardView::showNotePositions(const std::optional<Chord>& fingering) {
         if (fingering) {
             const auto notes = hub_.instrumentCatalogue().instrumentStringNotes("Piano");
             lightKeys(keyboardNotesForFingering(*fingering, notes), root);
+            if (const auto& def = fingering->chordDefinition())
+                nameLitKeys(pianoKeys_, *def, writtenRoot(hub_, root, isMinor(*def)));
         }
         endPass();
         return;
     }
-    const bool flat = hub_.currentKeyIsFlat();
     for (int s = 0; s < strings_; ++s) {
         const int fret = fingering ? fingering->noteAtIndex(s) : Chord::kMuted;
         if (fret <= Chord::kMuted || fret < 0) {
@@ -454,7 +506,8 @@ void FretboardView::showNotePositions(const std::optional<Chord>& fingering) {
         selectedNotes_[static_cast<std::size_t>(s)] = note;
         std::string title = "X";
         if (const auto& def = fingering->chordDefinition())
-            title = def->realNoteNameForNote(note, fingering->keyNote, offset, flat);
+            title = def->realNoteNameForNote(
+                note, writtenRoot(hub_, fingering->keyNote + offset, isMinor(*def)));
         if (title == "X") title = noteName(s, fret);
         if (pitchClass(note) == root)
             mark(s, fret, title, ButtonLook::Root, LedAction::RootNote);
@@ -524,7 +577,7 @@ void FretboardView::scrollToShown(const std::vector<int>& frets) {
 // --- scales and chord tones
 
 void FretboardView::lightKeys(const std::vector<int>& notes, int rootPitchClass) {
-    for (auto& k : pianoKeys_) k.look = ButtonLook::Clear, k.colour.reset();
+    for (auto& k : pianoKeys_) k.look = ButtonLook::Clear, k.colour.reset(), k.label.clear();
     for (int n : notes)
         for (auto& k : pianoKeys_)
             if (k.key.note == n)
@@ -541,10 +594,12 @@ void FretboardView::showScalePositions(const ScaleLayout& layout) {
     if (piano_) {
         const auto notes = hub_.instrumentCatalogue().instrumentStringNotes("Piano");
         lightKeys(keyboardNotesForScale(layout, notes), tonic);
+        if (layout.scaleDefinition)
+            nameLitKeys(pianoKeys_, *layout.scaleDefinition,
+                        writtenRoot(hub_, tonic, isMinor(*layout.scaleDefinition)));
         endPass();
         return;
     }
-    const bool flat = hub_.currentKeyIsFlat();
     std::vector<int> shown;
     const int n = std::min(strings_, static_cast<int>(layout.strings.size()));
     for (int s = 0; s < n; ++s) {
@@ -554,7 +609,8 @@ void FretboardView::showScalePositions(const ScaleLayout& layout) {
             const int note = openNoteForString(s) + fret;
             std::string title = "X";
             if (layout.scaleDefinition)
-                title = layout.scaleDefinition->realNoteNameForNote(note, tonic, flat);
+                title = layout.scaleDefinition->realNoteNameForNote(
+                    note, writtenRoot(hub_, tonic, isMinor(*layout.scaleDefinition)));
             if (title == "X") title = noteName(s, fret);
             if (ScaleLayout::isTonic(v))
                 mark(s, fret, title, ButtonLook::Root, LedAction::RootNote);
@@ -585,10 +641,10 @@ void FretboardView::showChordTone(const ChordTone& tones) {
                 for (int n : keyboardNotesForPitchClass(pitchClass(root + std::abs(d) - 1)))
                     notes.push_back(n);
         lightKeys(notes, root);
+        if (def) nameLitKeys(pianoKeys_, *def, writtenRoot(hub_, root, isMinor(*def)));
         endPass();
         return;
     }
-    const bool flat = hub_.currentKeyIsFlat();
     std::vector<int> shown;
     const int n = std::min(strings_, tones.count());
     for (int s = 0; s < n; ++s) {
@@ -596,7 +652,8 @@ void FretboardView::showChordTone(const ChordTone& tones) {
             const int fret = std::abs(v);
             if (banjo_ && s == 0 && fret < 5) continue;
             const int note = openNoteForString(s) + fret;
-            std::string title = def ? def->realNoteNameForNote(note, root, 0, flat) : "X";
+            std::string title =
+                def ? def->realNoteNameForNote(note, writtenRoot(hub_, root, isMinor(*def))) : "X";
             if (title == "X") title = noteName(s, fret);
             // A minus-marked tone takes the alternate look in the first mode only, as on a
             // scale layout.

@@ -5,6 +5,7 @@
 
 #include "fretboard/fretboard_view.h"
 #include "theory/note_speller.h"
+#include "theory/spelling.h"
 
 namespace doveded {
 
@@ -107,12 +108,23 @@ QVariantList FingeringListModel::rowsFor(const std::vector<ChordDiagram>& diagra
     for (const auto& d : diagrams) {
         QVariantMap row = diagramData(d);
         // The keyboard has no strings to draw: its rows name the notes, low to high.
+        // Each note is named as the chord's tone on its degree (E♯ in C♯ major).
+        const auto& definition = d.fingering.chordDefinition();
+        const auto root = d.fingering.keyNote >= 0
+                              ? parseSpelledNote(speller.realNoteName(d.fingering.keyNote))
+                              : std::nullopt;
         QStringList names;
         for (int s = 0; s < d.strings && s < board.numberOfStrings(); ++s) {
             const int fret = d.fingering.noteAtIndex(s);
             if (fret < 0) continue;
             const int note = board.openNoteForString(s) + fret;
-            names.append(q(speller.realNoteName(note)) + QString::number(note / 12 - 1));
+            std::string name =
+                definition && root ? definition->realNoteNameForNote(note, *root) : "X";
+            if (name == "X") name = speller.realNoteName(note);
+            // The octave of the written letter: B♯3 sounds as C4, C♭4 as B3.
+            const auto written = parseSpelledNote(name);
+            const int natural = note - (written ? written->accidental : 0);
+            names.append(q(name) + QString::number(natural / 12 - 1));
         }
         row[QStringLiteral("noteNames")] = names.join(QLatin1Char(' '));
         rows.append(row);

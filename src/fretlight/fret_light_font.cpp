@@ -123,6 +123,9 @@ bool extendsPrevious(char32_t cp) {
 }  // namespace
 
 const GlyphColumns* glyphFor(int code) {
+    // A small b: the stem and a bowl on the lower three rows.
+    static constexpr GlyphColumns kFlatGlyph = {0x7C, 0x50, 0x20};
+    if (code == kGuitarFlat) return &kFlatGlyph;
     if (code < 32 || code > 96) return nullptr;
     return &kFont[code - 32];
 }
@@ -140,6 +143,15 @@ std::string guitarText(std::string_view utf8) {
             continue;
         }
         joinNext = false;
+        // Accidentals of note names.
+        if (cp == 0x266F || cp == 0x1D12A) {
+            out += cp == 0x266F ? '#' : 'X';
+            continue;
+        }
+        if (cp == 0x266D || cp == 0x1D12B) {
+            out += cp == 0x266D ? std::string(1, kGuitarFlat) : std::string(2, kGuitarFlat);
+            continue;
+        }
         char32_t c = cp;
         if (c >= 'a' && c <= 'z') c = c - 'a' + 'A';
         out += glyphFor(static_cast<int>(c < 128 ? c : 0)) ? static_cast<char>(c) : ' ';

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "theory/notes.h"
+#include "theory/spelling.h"
 
 namespace doveded {
 
@@ -269,7 +270,6 @@ struct Found {
     std::uint32_t pass;  // bass choice, bass string and bass fret, counted
     std::uint64_t combination;
     std::uint8_t shortenedAt;  // 0 for the whole combination, else the first muted string
-    std::uint16_t slashName;   // index into the search's slash suffixes
     std::array<std::int8_t, kMaxStrings> frets;
     FingeringPriority fingering;
 };
@@ -298,6 +298,7 @@ class Search {
 
   private:
     std::string slashSuffix(int note) const;
+    std::string slashNameFor(const std::array<int, kMaxStrings>& frets) const;
     void expand();
     void walk(int s, unsigned mask, int lo, int hi, std::uint64_t combination, int runs,
               int frettedStrings);
@@ -313,7 +314,6 @@ class Search {
 
     // The current pass.
     int bass_ = 0;
-    int slashName_ = 0;
     int base_ = 0;
     std::uint32_t pass_ = 0;
     unsigned full_ = 0;
@@ -327,7 +327,6 @@ class Search {
     bool boundFingers_ = false;
     std::array<std::uint8_t, kMaxFret + 1> onFret_{};
 
-    std::vector<std::string> slashNames_;
     std::vector<Found> found_;
     std::unordered_set<Pattern, PatternHash> shortened_;
 };
@@ -351,8 +350,6 @@ std::vector<Chord> Search::run() {
 
         const int choices = in_.powerChord ? 1 : (inversions ? count : 1);
         for (int w = 0; w < choices; ++w) {
-            slashName_ = static_cast<int>(slashNames_.size());
-            slashNames_.push_back(w >= 1 ? slashSuffix(root + values[std::size_t(w)] - 1) : "");
             base_ = n_ < 6 ? 10 + w : 100 * w;
             const int bassPitch = root + 60 + (values[std::size_t(w)] - 1) % 12;
             for (int i = 0; i <= lastBass; ++i) {
@@ -424,16 +421,37 @@ std::vector<Chord> Search::run() {
         Chord chord(std::span<const int>(frets.data(), std::size_t(n_)), definition);
         chord.priority = f.priority;
         chord.keyNote = root;
-        chord.name = slashNames_[f.slashName];
+        chord.name = slashNameFor(frets);
         chord.fingering = f.fingering;
         result.push_back(std::move(chord));
     }
     return result;
 }
 
-// "/" and the bass note's name, cut to its first two characters (C♯ stays whole).
+// The slash part of a fingering's name: the lowest note that sounds is its bass, whichever
+// string plays it (on a ukulele in re-entrant tuning the first string sounds above the
+// second; a banjo's short string above the others). Nothing when the bass is the root.
+std::string Search::slashNameFor(const std::array<int, kMaxStrings>& frets) const {
+    std::optional<int> lowest;
+    for (int s = 0; s < n_; ++s) {
+        const int fret = frets[std::size_t(s)];
+        if (fret < 0) continue;
+        const int note = in_.openNotes[std::size_t(s)] + fret;
+        if (!lowest || note < *lowest) lowest = note;
+    }
+    if (!lowest || mod12(*lowest) == mod12(in_.root)) return "";
+    return slashSuffix(*lowest);
+}
+
+// "/" and the bass note's name, cut to its first two characters (C♯ stays whole). The bass
+// is named as a tone of the chord (D7/F♯, C♭ major/E♭) when it is one.
 std::string Search::slashSuffix(int note) const {
     std::string name = in_.noteName ? in_.noteName(note) : std::string();
+    if (in_.definition && !name.empty()) {
+        if (const auto root = parseSpelledNote(in_.noteName ? in_.noteName(in_.root) : ""))
+            if (auto member = in_.definition->realNoteNameForNote(note, *root); member != "X")
+                name = std::move(member);
+    }
     std::size_t end = 0;
     for (int chars = 0; chars < 2 && end < name.size(); ++chars) {
         ++end;
@@ -547,7 +565,6 @@ void Search::emit(int shortenedAt, std::uint64_t combination, int lo) {
     f.pass = pass_;
     f.combination = combination;
     f.shortenedAt = static_cast<std::uint8_t>(shortenedAt);
-    f.slashName = static_cast<std::uint16_t>(slashName_);
     for (int s = 0; s < n_; ++s)
         f.frets[std::size_t(s)] = static_cast<std::int8_t>(x[std::size_t(s)]);
     found_.push_back(f);

@@ -11,6 +11,7 @@
 #include "theory/chord_recogniser.h"
 #include "theory/key_state.h"
 #include "theory/notes.h"
+#include "theory/spelling.h"
 #include "theory/theory_resources.h"
 
 namespace doveded {
@@ -549,7 +550,8 @@ std::string BMidiManager::determineScaleAndKey(BSequence& sequence) {
         }
     }
     const std::string mode = minor ? "Minor" : "Major";
-    const std::string name = noteName(tonic);
+    // Under the name the key is written in (G♯ major is A♭ major, D♭ minor C♯ minor).
+    const std::string name = writtenKeyName(noteName(tonic), minor);
     if (context_.keyState) context_.keyState->setScaleType(mode);
     sequence.setRootScaleType(mode);
     sequence.setRootNote(name);

@@ -173,22 +173,31 @@ int ChordDefinition::fixScaleValue(long long a, long long b, long long c, long l
     return static_cast<int>((d + (b + std::llabs(a) - c) % 12 + 120) % 12);
 }
 
-std::optional<std::string> ChordDefinition::realNoteName(int position, int key,
-                                                         bool currentKeyIsFlat) const {
-    if (position < 0 || position >= count()) return std::nullopt;
+SpelledNote ChordDefinition::spelledNote(int position, const SpelledNote& root) const {
     const auto i = static_cast<std::size_t>(position);
     const int v = noteArray_[i];
-    const auto pc = static_cast<std::size_t>(mod12(static_cast<long long>(key) + std::abs(v) - 1));
-    bool sharp;
-    if (v < 0)
-        sharp = false;
-    else if (currentKeyIsFlat)
-        sharp = noteTypeArray_[i] == 1;
-    else if (positionMarked(position))
-        sharp = true;
-    else
-        sharp = noteTypeArray_[i] >= 0;
-    return std::string(sharp ? sharpNoteArray()[pc] : flatNoteArray()[pc]);
+    return spellDegree(root, degreeOfValue(v, noteTypeArray_[i]), std::abs(v) - 1);
+}
+
+std::optional<std::string> ChordDefinition::realNoteName(int position,
+                                                         const SpelledNote& root) const {
+    if (position < 0 || position >= count()) return std::nullopt;
+    return spelledNote(position, root).name();
+}
+
+std::optional<std::string> ChordDefinition::realNoteName(int position, int key,
+                                                         bool currentKeyIsFlat) const {
+    return realNoteName(position, tableSpelling(key, currentKeyIsFlat));
+}
+
+std::string ChordDefinition::realNoteNameForNote(int note, const SpelledNote& root) const {
+    const int target = mod12(note);
+    for (int i = 0; i < count(); ++i) {
+        if (mod12(static_cast<long long>(root.pitchClass()) +
+                  std::abs(noteArray_[static_cast<std::size_t>(i)]) - 1) == target)
+            return *realNoteName(i, root);
+    }
+    return "X";
 }
 
 std::string ChordDefinition::realNoteNameForNote(int note, int key, int offset,

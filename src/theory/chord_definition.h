@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "theory/spelling.h"
+
 namespace doveded {
 
 // A chord type (or, through ScaleDefinition, a scale type) parsed from its element texts,
@@ -52,8 +54,13 @@ class ChordDefinition {
     // (d + (b + |a| - c) rem 12 + 120) mod 12, the inner remainder truncating toward zero.
     static int fixScaleValue(long long a, long long b, long long c, long long d);
 
-    // Name of the element at `position` in the key with pitch class `key`. The current key's
-    // flat flag only chooses between the sharp and flat tables. Nothing when out of range.
+    // Name of the element at `position` on the root: the root's letter plus the element's
+    // degree, with the accidentals that make its pitch (C dim7: C E♭ G♭ B𝄫). Nothing when out
+    // of range.
+    std::optional<std::string> realNoteName(int position, const SpelledNote& root) const;
+    SpelledNote spelledNote(int position, const SpelledNote& root) const;
+    // The same on the root with pitch class `key`, the root written as the current key's
+    // flat flag writes it (its only part in the spelling).
     std::optional<std::string> realNoteName(int position, int key, bool currentKeyIsFlat) const;
     std::optional<std::string> realNoteNameForKey(int position, int key,
                                                   bool currentKeyIsFlat) const {
@@ -62,10 +69,12 @@ class ChordDefinition {
     // Name the note has as a member of this chord built on key + offset; "X" when no element
     // has the note's pitch class. The first matching element wins.
     std::string realNoteNameForNote(int note, int key, int offset, bool currentKeyIsFlat) const;
+    // The same on a written root (the offset already in it).
+    std::string realNoteNameForNote(int note, const SpelledNote& root) const;
 
     // Process-wide marks, one per element position 0..15: set while a definition whose name
-    // contains "♯" is parsed, for each of its elements that carries a flat. In sharp keys a
-    // marked position is spelled from the sharp table.
+    // contains "♯" is parsed, for each of its elements that carries a flat. Kept for the
+    // definitions' own record; spelling goes by degrees and does not read them.
     static bool positionMarked(int position);
     // Clears the marks. Only tests need this; the program never clears them.
     static void resetPositionMarksForTesting();

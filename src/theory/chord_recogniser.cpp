@@ -7,6 +7,7 @@
 
 #include "theory/key_state.h"
 #include "theory/notes.h"
+#include "theory/spelling.h"
 #include "theory/theory_resources.h"
 
 namespace doveded {
@@ -75,8 +76,16 @@ Value ChordRecord::toValue() const {
 }
 
 RecognitionKey RecognitionKey::current(const TheoryResources& resources, const KeyState& keyState) {
-    return RecognitionKey{resources.noteNumberForString(keyState.currentKey()),
-                          keyState.currentKeyIsFlat()};
+    const std::string keyName = keyState.currentKey();
+    RecognitionKey key{resources.noteNumberForString(keyName), keyState.currentKeyIsFlat(), {}};
+    // Named as members of the key: its letters, the leading tone raised, the rest by degree.
+    if (key.keyPitchClass) {
+        const auto tonic = parseSpelledNote(keyName);
+        key.names = namesInKey(tonic && tonic->pitchClass() == *key.keyPitchClass
+                                   ? *tonic
+                                   : tableSpelling(*key.keyPitchClass, key.keyIsFlat));
+    }
+    return key;
 }
 
 bool chordMatch(const ChordDefinition& definition, std::span<const int> intervals) {
@@ -178,7 +187,7 @@ std::optional<std::vector<ChordRecord>> ChordRecogniser::chordRecogniserRaw(
 bool ChordRecogniser::recognise(std::span<const int> values, const RecognitionKey& key,
                                 std::vector<ChordRecord>& out) const {
     out.clear();
-    const auto& names = key.keyIsFlat ? flatNames_ : sharpNames_;
+    const auto& names = key.names ? *key.names : key.keyIsFlat ? flatNames_ : sharpNames_;
 
     // The reference note: the last root-marked value, else the first note given.
     int root = -1;
@@ -189,9 +198,11 @@ bool ChordRecogniser::recognise(std::span<const int> values, const RecognitionKe
     std::array<int, 12> intervals{};
     int n = 0;
     unsigned set = 0;
+    int lowest = std::numeric_limits<int>::max();
     for (const int v : values) {
         if (v < 0) continue;
         const int note = v >= kMarker ? v - kMarker : v;
+        lowest = std::min(lowest, note);
         if (root < 0) root = mod12(note);
         const int i = mod12(static_cast<long long>(note) - root) + 1;
         const unsigned bit = 1u << (i - 1);
@@ -256,6 +267,38 @@ bool ChordRecogniser::recognise(std::span<const int> values, const RecognitionKe
             record.type.clear();
             record.modifier = chordTypes_[t].name;
             if (pass == 1) record.key = slashKey;
+        }
+    }
+
+    // Neither reading named a chord: an inversion whose root is neither the reference nor
+    // the re-rooting note. Each other note is tried as the root in turn, and what it names is
+    // named over the lowest note. Readings found above are left as they are.
+    if (!matched && n >= 3) {
+        const int bass = mod12(lowest);
+        for (int q = 0; q < n; ++q) {
+            const int interval = intervals[static_cast<std::size_t>(q)];
+            if (interval == 1 || interval == reRoot) continue;
+            const auto matches = matchesForMask(rotateDown(set, interval - 1));
+            if (matches.empty()) continue;
+            const int rootPitch = mod12(interval + root - 1);
+            std::string name = names[static_cast<std::size_t>(rootPitch)];
+            if (rootPitch != bass) {
+                name += '/';
+                name += names[static_cast<std::size_t>(bass)];
+                name += ' ';
+            }
+            for (const std::uint16_t t : matches) {
+                if (matched) {
+                    ChordRecord copy = out[current];
+                    out.push_back(std::move(copy));
+                    current = out.size() - 1;
+                }
+                matched = true;
+                ChordRecord& record = out[current];
+                record.type.clear();
+                record.modifier = chordTypes_[t].name;
+                record.key = name;
+            }
         }
     }
     return true;

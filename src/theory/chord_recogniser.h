@@ -34,10 +34,12 @@ struct ChordRecord {
 };
 
 // What recognition needs of the current key: its pitch class (a second note on the key is
-// preferred for re-rooting) and its flat flag (spelling of the names).
+// preferred for re-rooting) and how to name the notes: `names` per pitch class when set (the
+// key's own spelling, or the names a user typed), else the flat or sharp table by `keyIsFlat`.
 struct RecognitionKey {
     std::optional<int> keyPitchClass;
     bool keyIsFlat = false;
+    std::optional<std::array<std::string, 12>> names;
 
     static RecognitionKey current(const TheoryResources& resources, const KeyState& keyState);
 };

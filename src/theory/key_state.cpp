@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 #include "theory/notes.h"
+#include "theory/spelling.h"
 
 namespace doveded {
 
@@ -13,9 +14,15 @@ bool contains(std::string_view text, std::string_view part) {
 
 KeyState::KeyState(KeySettings& settings) : settings_(settings) {}
 
+// The stored key under its written name: a key kept from before as D♯ major reads as E♭, one
+// kept as D♭ minor as C♯ (the stored scale tells which).
+static std::string storedKeyName(const KeySettings& settings) {
+    return writtenKeyName(settings.key(), contains(settings.scale(), "Minor"));
+}
+
 void KeyState::ensureKeyLocked() const {
     if (key_) return;
-    key_ = settings_.key();
+    key_ = storedKeyName(settings_);
     recomputeFlatLocked();
 }
 
@@ -30,7 +37,7 @@ void KeyState::recomputeFlatLocked() const {
 
 void KeyState::restore() {
     std::lock_guard lock(mutex_);
-    key_ = settings_.key();
+    key_ = storedKeyName(settings_);
     recomputeFlatLocked();
     minor_ = false;
 }
@@ -80,6 +87,7 @@ std::string KeyState::scaleType() const {
 
 void KeyState::setChordType(const std::string& name) {
     std::optional<std::string> scaleToWrite;
+    std::optional<std::string> keyToWrite;
     {
         std::lock_guard lock(mutex_);
         ensureTypesLocked();
@@ -96,13 +104,16 @@ void KeyState::setChordType(const std::string& name) {
             }
             minor_ = false;
         }
+        keyToWrite = writtenKeyLocked();
         recomputeFlatLocked();
     }
+    if (keyToWrite) settings_.setKey(*keyToWrite);
     if (scaleToWrite) settings_.setScale(*scaleToWrite);
 }
 
 void KeyState::setScaleType(const std::string& name) {
     std::string scaleToWrite;
+    std::optional<std::string> keyToWrite;
     {
         std::lock_guard lock(mutex_);
         ensureTypesLocked();
@@ -113,11 +124,22 @@ void KeyState::setScaleType(const std::string& name) {
             chordType_ = "Minor";
         else if (contains(name, "Major"))
             chordType_ = "Major";
+        keyToWrite = writtenKeyLocked();
         recomputeFlatLocked();
         // The setting "scale" holds the chord type, which a scale type may leave unchanged.
         scaleToWrite = *chordType_;
     }
+    if (keyToWrite) settings_.setKey(*keyToWrite);
     settings_.setScale(scaleToWrite);
+}
+
+std::optional<std::string> KeyState::writtenKeyLocked() {
+    // A key that is not written in the new mode takes its written name (D♭ minor is written
+    // C♯ minor, D♯ major E♭ major).
+    std::string written = writtenKeyName(*key_, minor_);
+    if (written == *key_) return std::nullopt;
+    key_ = written;
+    return written;
 }
 
 bool KeyState::checkKeyIsFlat(std::string_view keyName) const {

@@ -41,10 +41,11 @@ class KeyState {
     std::string chordType() const;
     std::string scaleType() const;
     // A chord type naming "Minor" or "Major" also sets the scale type (written to "scale") and
-    // the minor flag; the flat flag is then recomputed.
+    // the minor flag; a key not written in the new mode takes its written name (D♭ minor is
+    // C♯ minor, written to "key"); the flat flag is then recomputed.
     void setChordType(const std::string& name);
     // A scale type naming "Minor" or "Major" also sets the chord type; "scale" then receives
-    // the chord type; the flat flag is recomputed.
+    // the chord type; the key takes its written name as above; the flat flag is recomputed.
     void setScaleType(const std::string& name);
 
     // Flat-key rule for any key name under the current minor flag.
@@ -54,6 +55,8 @@ class KeyState {
     void ensureKeyLocked() const;
     void ensureTypesLocked() const;
     void recomputeFlatLocked() const;
+    // Renames the key to its written name in the current mode; the new name when it changed.
+    std::optional<std::string> writtenKeyLocked();
 
     KeySettings& settings_;
     mutable std::mutex mutex_;

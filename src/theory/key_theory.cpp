@@ -7,6 +7,7 @@
 #include "theory/key_state.h"
 #include "theory/notes.h"
 #include "theory/resource_files.h"
+#include "theory/spelling.h"
 #include "theory/theory_resources.h"
 
 namespace doveded {
@@ -34,6 +35,14 @@ std::optional<std::size_t> indexValue(const Value& v) {
     return static_cast<std::size_t>(*n);
 }
 
+// The key's tonic as its name writes it; the table spelling of its pitch class when the name
+// is no written note of that pitch.
+SpelledNote writtenTonic(std::string_view keyName, int pitchClass, bool flat) {
+    const auto written = parseSpelledNote(keyName);
+    if (written && written->pitchClass() == mod12(pitchClass)) return *written;
+    return tableSpelling(pitchClass, flat);
+}
+
 }  // namespace
 
 KeyTheory::KeyTheory(const TheoryResources& resources, const KeyState& keyState)
@@ -47,8 +56,18 @@ bool KeyTheory::currentKeyIsFlat() const {
     return keyState_.currentKeyIsFlat();
 }
 
+// The tonic of the key with that pitch class: the current key's own name when it is that key.
+static SpelledNote tonicFor(const TheoryResources& resources, const KeyState& keyState, int key) {
+    const std::string name = keyState.currentKey();
+    const auto current = resources.noteNumberForString(name);
+    if (current && *current == mod12(key)) return writtenTonic(name, key, keyState.currentKeyIsFlat());
+    return tableSpelling(key, keyState.currentKeyIsFlat());
+}
+
 std::string KeyTheory::realNoteName(int note) const {
-    return resources_.realNoteForKey(note, currentKeyIsFlat());
+    const auto key = pitchClassOf(keyState_.currentKey());
+    if (!key) return resources_.realNoteForKey(note, currentKeyIsFlat());
+    return spellInKey(note, tonicFor(resources_, keyState_, *key)).name();
 }
 
 std::vector<std::string> KeyTheory::notesOfMajorKey(std::string_view keyName) const {
@@ -56,9 +75,9 @@ std::vector<std::string> KeyTheory::notesOfMajorKey(std::string_view keyName) co
     const auto key = pitchClassOf(keyName);
     const auto* major = resources_.scaleIntervalsBasicRaw().find("Major");
     if (!key || !major) return notes;
-    const bool flat = currentKeyIsFlat();
+    const SpelledNote tonic = writtenTonic(keyName, *key, currentKeyIsFlat());
     for (int i = 0; i < (*major)->count(); ++i)
-        notes.push_back((*major)->realNoteNameForKey(i, *key, flat).value_or(""));
+        notes.push_back((*major)->realNoteName(i, tonic).value_or(""));
     return notes;
 }
 
@@ -76,11 +95,11 @@ std::vector<std::string> KeyTheory::scaleNotesOfKey(std::string_view keyName,
     const auto key = pitchClassOf(keyName);
     const auto definition = scaleDefinitionForKey(keyName, scaleType);
     if (!key || !definition) return notes;
-    const bool flat = currentKeyIsFlat();
+    const SpelledNote tonic = writtenTonic(keyName, *key, currentKeyIsFlat());
     const auto& labels = definition->rawNoteTypeArray();
     for (int i = 0; i < definition->count(); ++i) {
         notes.push_back(labels[static_cast<std::size_t>(i)] + "(" +
-                        definition->realNoteNameForKey(i, *key, flat).value_or("") + ")");
+                        definition->realNoteName(i, tonic).value_or("") + ")");
     }
     return notes;
 }
@@ -98,7 +117,27 @@ std::string KeyTheory::noteOfScale(std::string_view scaleType, int degree, int m
     // A lowered degree sits a semitone below.
     const long long pc = static_cast<long long>(key) + (*major)[static_cast<std::size_t>(mode)] +
                          (*scale)[step] + (degree < 0 ? 11 : 12);
-    return realNoteName(mod12(pc));
+    // Written on the degree's letter: the mode's root is a degree of the key's major scale,
+    // the chord's root a degree of the scale on it (the definition tells which).
+    const SpelledNote tonic = tonicFor(resources_, keyState_, key);
+    const SpelledNote modeRoot =
+        spellDegree(tonic, mode + 1, (*major)[static_cast<std::size_t>(mode)]);
+    int scaleDegree = 0;
+    if (const auto definition = resources_.getScaleDefinition(scaleType);
+        definition && definition->count() == static_cast<int>(scale->size())) {
+        const int v = definition->noteArray()[step];
+        if (mod12(std::abs(v) - 1) == (*scale)[step])
+            scaleDegree = degreeOfValue(v, definition->noteTypeArray()[step]);
+    }
+    if (scaleDegree == 0) return spellInKey(mod12(pc), tonic).name();
+    SpelledNote root = spellDegree(modeRoot, scaleDegree, (*scale)[step]);
+    if (degree < 0) {
+        if (root.accidental > -2)
+            --root.accidental;
+        else
+            root = tableSpelling(mod12(pc), true);
+    }
+    return root.name();
 }
 
 std::string KeyTheory::chordOfScale(std::string_view scaleType, int degree, int mode,
@@ -167,6 +206,7 @@ std::vector<std::string> KeyTheory::nextLogicalChordsOfScale(std::string_view sc
         alternateFollowList = position ? "Follow Major" : "Follow Alternate Major";
     }
 
+    const SpelledNote tonic = tonicFor(resources_, keyState_, key);
     const std::string_view notesKey = seventh ? "7th Notes" : "Notes";
     const std::string_view typesKey = seventh ? "7th Type" : "Type";
 
@@ -181,7 +221,7 @@ std::vector<std::string> KeyTheory::nextLogicalChordsOfScale(std::string_view sc
         const auto semitones = integerValue((*notes)[*x]);
         const auto* type = (*types)[*x].string();
         if (!semitones || !type) return std::nullopt;
-        return realNoteName(mod12(*semitones + key)) + " " + *type;
+        return spellInKey(mod12(*semitones + key), tonic).name() + " " + *type;
     };
     const auto rowOf = [&](std::string_view list) -> const Value::List* {
         const Value* rowsValue = findIn(*p, list);
@@ -213,10 +253,9 @@ std::vector<std::string> KeyTheory::nextLogicalChordsOfScale(std::string_view sc
 std::string KeyTheory::selectedNoteText(std::span<const int> notes) const {
     std::string text;
     std::vector<std::string> seen;
-    const bool flat = currentKeyIsFlat();
     for (const int n : notes) {
         if (n < 0) continue;
-        std::string piece = " " + resources_.realNoteForKey(mod12(n), flat) + "  ";
+        std::string piece = " " + realNoteName(mod12(n)) + "  ";
         if (std::find(seen.begin(), seen.end(), piece) != seen.end()) continue;
         text += piece;
         seen.push_back(std::move(piece));
@@ -229,12 +268,12 @@ std::string KeyTheory::chordDetailString(std::string_view keyName,
     const auto* definition = resources_.chordTypeDefinitionsRaw().find(chordType);
     const auto key = pitchClassOf(keyName);
     if (!definition || !key) return "";
-    const bool flat = currentKeyIsFlat();
+    const SpelledNote root = writtenTonic(keyName, *key, currentKeyIsFlat());
     const auto& labels = (*definition)->rawNoteTypeArray();
     std::string text;
     for (int i = 0; i < (*definition)->count(); ++i) {
         text += "  " + labels[static_cast<std::size_t>(i)] + "(" +
-                (*definition)->realNoteNameForKey(i, *key, flat).value_or("") + ")  ";
+                (*definition)->realNoteName(i, root).value_or("") + ")  ";
     }
     return text;
 }

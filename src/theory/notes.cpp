@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "theory/spelling.h"
+
 namespace doveded {
 
 int mod12(long long value) {
@@ -74,6 +76,10 @@ std::optional<int> noteNumberForString(std::string_view text,
         for (std::size_t i = 0; i < list->size(); ++i)
             if ((*list)[i] == text) return static_cast<int>(i % 12);
     }
+    // Written names the lists do not hold (C♭, E♯, F𝄪): letter and accidental signs. A "b" or
+    // "#" typed for a sign is not read here, nor anything while the lists are missing.
+    if (!noteNamesBoth.empty() && text.find_first_of("#b", 1) == std::string_view::npos)
+        if (const auto spelled = parseSpelledNote(text)) return spelled->pitchClass();
     return std::nullopt;
 }
 

@@ -16,6 +16,7 @@
 #include "quick_test_support.h"
 #include "sound/doveded_audio_player.h"
 #include "store/doveded_shared_data.h"
+#include "theory/spelling.h"
 
 namespace doveded {
 namespace {
@@ -210,7 +211,8 @@ TEST_F(PickersViewTest, StringTunerRetunesStringsAndOkHandsTheTuningOver) {
 }
 
 TEST_F(PickersViewTest, KeyChooserWrapsAndHandsTheKeyOver) {
-    const auto& names = hub().noteNamesAll();
+    // The minor keys players write in (D♯ and A♯ minor, no D♭ or G♭ minor).
+    const auto& names = writtenKeyNames(true);
     ASSERT_GT(names.size(), 2u);
     KeyChooserScreen keys(hub());
     keys.open(QString::fromStdString(names.front()), QStringLiteral("Minor"));
@@ -227,6 +229,15 @@ TEST_F(PickersViewTest, KeyChooserWrapsAndHandsTheKeyOver) {
     tap("keyOk");
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toString().toStdString(), names[1]);
+
+    // In major the last key offered is C♭, and D♯ major is offered as E♭ only.
+    keys.open(QStringLiteral("C"), QStringLiteral("Major"));
+    tap("keyBack");
+    EXPECT_EQ(textOf(item("keyLabel")), QString::fromUtf8("C♭\nMAJOR"));
+    for (int i = 0; i < 16; ++i) {
+        tap("keyForward");
+        EXPECT_NE(textOf(item("keyLabel")), QString::fromUtf8("D♯\nMAJOR"));
+    }
 }
 
 TEST_F(PickersViewTest, ScaleTableShowsTheCurrentKeysScaleWhenShown) {

@@ -96,6 +96,19 @@ TEST(ScaleReferenceModel, ShowsTheCurrentScaleInTheCurrentKey) {
     const auto sharp = ScaleReferenceModel::fromCurrentKey(*t.resources, t.keyState).sections();
     EXPECT_EQ(sharp[0].rows[0].cells[1].text, "♯1");
     EXPECT_EQ(sharp[0].rows[1].cells[4].text, "G♯");
+
+    // The notes are the scale's own, one letter per degree: F♯ major's seventh is E♯, and
+    // C♭ major (not in the small name lists) is written from C♭.
+    t.keyState.setCurrentKey("F♯");
+    EXPECT_EQ(rowTexts(ScaleReferenceModel::fromCurrentKey(*t.resources, t.keyState)
+                           .sections()[0]
+                           .rows[1]),
+              (Texts{"F♯", "", "G♯", "", "A♯", "B", "", "C♯", "", "D♯", "", "E♯"}));
+    t.keyState.setCurrentKey("C♭");
+    EXPECT_EQ(rowTexts(ScaleReferenceModel::fromCurrentKey(*t.resources, t.keyState)
+                           .sections()[0]
+                           .rows[1]),
+              (Texts{"C♭", "", "D♭", "", "E♭", "F♭", "", "G♭", "", "A♭", "", "B♭"}));
 }
 
 TEST(ScaleReferenceModel, GenericTableListsIntervalsDegreesAndEveryRoot) {

@@ -147,6 +147,59 @@ TEST_F(TheoryCommands, ChordDescribesAResolvedChordType) {
     EXPECT_TRUE(contains(r.out, "  9       D     15\n")) << r.out;
 }
 
+TEST_F(TheoryCommands, NotesAreWrittenByDegreeInKeysAndAsTypedWithoutOne) {
+    // Without --key a note keeps the name it was typed with; MIDI numbers take the tables of
+    // the stored key (C).
+    auto r = run({"--json", "identify", "C#4", "E4", "G#4"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, R"("Key": "C♯")")) << r.out;
+    r = run({"identify", "C#4", "E4", "G#4"});
+    EXPECT_TRUE(contains(r.out, "Notes: C♯   E   G♯   (key C)\n")) << r.out;
+    r = run({"--json", "identify", "61", "64", "68"});
+    EXPECT_TRUE(contains(r.out, R"("Key": "D♭")")) << r.out;
+    // In a key the notes are its members: A minor's leading tone is G♯.
+    r = run({"identify", "--key", "A", "E3", "G#3", "B3", "D4"});
+    EXPECT_TRUE(contains(r.out, "Notes: E   G♯   B   D   (key A)\n")) << r.out;
+    // The lowest note is the bass whatever the order given: E4 G4 C4 is C major.
+    r = run({"--json", "identify", "E4", "G4", "C4"});
+    EXPECT_TRUE(contains(r.out, R"("Key": "C",)")) << r.out;
+    // An inversion whose root is neither of the first two notes is named over its bass.
+    r = run({"--json", "identify", "--key", "C", "G3", "B3", "E4"});
+    EXPECT_TRUE(contains(r.out, R"("Key": "E/G ")")) << r.out;
+    EXPECT_TRUE(contains(r.out, R"("text": "E/G  Minor )")) << r.out;
+
+    struct Case {
+        const char* key;
+        const char* scale;
+        const char* notes;
+    };
+    const Case cases[] = {
+        {"A", "Harmonic Minor", "1(A)  2(B)  ♭3(C)  4(D)  5(E)  ♭6(F)  7(G♯)"},
+        {"D", "Harmonic Minor", "1(D)  2(E)  ♭3(F)  4(G)  5(A)  ♭6(B♭)  7(C♯)"},
+        {"F#", "Major", "1(F♯)  2(G♯)  3(A♯)  4(B)  5(C♯)  6(D♯)  7(E♯)"},
+        {"Eb", "Minor", "1(E♭)  2(F)  ♭3(G♭)  4(A♭)  5(B♭)  ♭6(C♭)  ♭7(D♭)"},
+        {"Cb", "Major", "1(C♭)  2(D♭)  3(E♭)  4(F♭)  5(G♭)  6(A♭)  7(B♭)"},
+    };
+    for (const auto& c : cases) {
+        r = run({"key", "--key", c.key, "--scale", c.scale});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(contains(r.out, std::string("Notes:     ") + c.notes + "\n")) << r.out;
+    }
+    r = run({"--json", "key", "--key", "A", "--scale", "Harmonic Minor"});
+    EXPECT_TRUE(contains(r.out, "\"degree\": 7,\n      \"chord\": \"G♯")) << r.out;
+
+    r = run({"--json", "chord", "--root", "C", "--type", "dim7"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, R"("notes": [
+    "C",
+    "E♭",
+    "G♭",
+    "B𝄫"
+  ],)")) << r.out;
+    r = run({"--json", "chord", "--root", "E", "--type", "7 Sharp 9"});
+    EXPECT_TRUE(contains(r.out, "♯9(F𝄪)")) << r.out;
+}
+
 TEST_F(TheoryCommands, ScalesAndChordTypesListBothVocabularies) {
     auto r = run({"--json", "scales"});
     ASSERT_EQ(r.status, 0) << r.err;

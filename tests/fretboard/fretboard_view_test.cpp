@@ -79,6 +79,22 @@ TEST(FretboardMarks, AFingeringNamesItsNotesMarksTheRootAndTheMutedStringsOpenPo
     for (int s = 0; s < 6; ++s) EXPECT_EQ(v.button(s, 3).image, FretboardView::kUnusedStringImage);
 }
 
+TEST(FretboardMarks, ChordTonesAndTheKeyDisplayAreNamedByTheirDegrees) {
+    FretboardRig rig;
+    const std::vector<int> open{40, 45, 50, 55, 59, 64};
+    // C diminished seventh: its seventh is B𝄫 wherever it lies.
+    rig.view.showChordTone(ChordTone(0, rig.frame.hub.getChordTypeDefinition("Diminished 7"), open));
+    EXPECT_EQ(rig.view.button(1, 0).title, "B𝄫");  // the open A string
+    EXPECT_EQ(rig.view.button(0, 2).title, "G♭");
+    // The key display of C♯ major names F as E♯.
+    rig.frame.hub.setCurrentKey("C♯");
+    rig.frame.hub.setChordType("Major");
+    rig.view.setClearFretboardMode(2);
+    rig.view.showButtonsScaleDef("C♯", *rig.frame.hub.getChordTypeDefArray("Major"));
+    EXPECT_EQ(rig.view.button(0, 1).title, "E♯");
+    EXPECT_EQ(rig.view.button(1, 4).title, "C♯");
+}
+
 TEST(FretboardMarks, ABanjosMutedShortStringIsMarkedAtItsOwnNutBelowACapoAtFive) {
     FretboardRig rig("Banjo");
     rig.view.showNotePositions(std::optional(fingering(rig, {-99, 2, 0, 1, 2}, 2)));
@@ -360,6 +376,15 @@ TEST(FretboardPiano, AChordToneLightsItsPitchClassesInEveryOctaveTheRootInTheRoo
     EXPECT_TRUE(rig.view.pianoKey(62)->labelShown);
     rig.view.setClearFretboardMode(1);
     EXPECT_FALSE(rig.view.pianoKey(60)->labelShown);
+    // Lit keys are named as the chord's tones: C♯ major's third is E♯, unlit keys keep the
+    // key's own spelling.
+    rig.frame.hub.setCurrentKey("C♯");
+    rig.view.showChordTone(ChordTone(1, rig.frame.hub.getChordTypeDefinition("Major"), open));
+    rig.view.setClearFretboardMode(3);
+    EXPECT_EQ(rig.view.pianoKey(61)->label, "C♯");
+    EXPECT_EQ(rig.view.pianoKey(65)->label, "E♯");
+    EXPECT_EQ(rig.view.pianoKey(68)->label, "G♯");
+    EXPECT_EQ(rig.view.pianoKey(66)->label, "F♯");
 
     // The keys' drawing: seven octaves, black keys between their white neighbours.
     const auto keys = rig.view.pianoGeometry();

@@ -304,7 +304,15 @@ TEST_F(FretLightTest, CharactersWithoutAGlyphAreDrawnAsSpaces) {
         fl.showText(text);
         EXPECT_EQ(rig.frames(), spaced);
     }
-    EXPECT_EQ(guitarText("a\xE2\x99\xAF!"), "A !");
+    // Note names keep their accidentals: ♯ as #, ♭ as the font's flat sign, 𝄪 as X.
+    EXPECT_EQ(guitarText("a\xE2\x99\xAF!"), "A#!");
+    EXPECT_EQ(guitarText("E♭ B𝄫 F𝄪"), std::string("E") + kGuitarFlat + " B" + kGuitarFlat +
+                                           kGuitarFlat + " FX");
+    ASSERT_NE(glyphFor(kGuitarFlat), nullptr);
+    fl.showText("E");
+    const Frames plain = rig.frames();
+    fl.showText("E♭");
+    EXPECT_NE(rig.frames(), plain);  // the flat is drawn
 }
 
 TEST_F(FretLightTest, TextLongerThanTheNeckDrawsWhatFits) {

@@ -137,6 +137,47 @@ TEST(Fingerings, InversionsAndSlashNames) {
     EXPECT_TRUE(names(*flat).contains("/A♭")) << *names(*flat).rbegin();
 }
 
+TEST(Fingerings, SlashNamesNameTheLowestSoundingNote) {
+    InstrumentWorld w;
+    // A ukulele's first string is tuned above the second: 0003 sounds G4 C4 E4 C5, a C chord
+    // with C in the bass, not C/G.
+    const auto uke = w.model("Ukulele").chordsForNote(0, "Major", 0, 4);
+    const int c0003 = rankOf(*uke, {0, 0, 0, 3});
+    ASSERT_GE(c0003, 0);
+    EXPECT_EQ((*uke)[std::size_t(c0003)].name, "");
+    // Every shape is named after its lowest sounding note, on the ukulele and on the banjo,
+    // whose short string sounds above the others.
+    struct Case {
+        const char* instrument;
+        int root;
+        const char* type;
+        std::vector<const char*> toneNames;  // by pitch class of the chord's tones
+    };
+    const Case cases[] = {
+        {"Ukulele", 0, "Major", {"C", "", "", "", "E", "", "", "G", "", "", "", ""}},
+        {"Ukulele", 2, "7", {"C", "", "D", "", "", "", "F♯", "", "", "A", "", ""}},
+        {"Banjo", 7, "Major", {"", "", "D", "", "", "", "", "G", "", "", "", "B"}},
+        {"Banjo", 2, "7", {"C", "", "D", "", "", "", "F♯", "", "", "A", "", ""}},
+    };
+    for (const auto& c : cases) {
+        auto& m = w.model(c.instrument);
+        const auto open = w.catalogue.instrumentStringNotes(c.instrument);
+        const auto list = m.chordsForNote(c.root, c.type, 0, m.numberOfStrings());
+        ASSERT_FALSE(list->empty()) << c.instrument;
+        for (const auto& chord : *list) {
+            int lowest = 999;
+            const auto frets = fretsOf(chord);
+            for (std::size_t s = 0; s < frets.size() && s < open.size(); ++s)
+                if (frets[s] >= 0) lowest = std::min(lowest, open[s] + frets[s]);
+            const int pc = lowest % 12;
+            const std::string expected =
+                pc == c.root ? "" : "/" + std::string(c.toneNames[std::size_t(pc)]);
+            EXPECT_EQ(chord.name, expected) << c.instrument << " " << c.type << " "
+                                            << ::testing::PrintToString(frets);
+        }
+    }
+}
+
 TEST(Fingerings, TooFewStringsGiveNothingExceptPowerChords) {
     InstrumentWorld w;
     InstrumentToolsModel two("Duo", {2, {40, 47}, 12}, w.context);

@@ -11,6 +11,7 @@
 
 #include "instrument/fingering_search.h"
 #include "theory/notes.h"
+#include "theory/spelling.h"
 
 namespace doveded::testing {
 
@@ -66,9 +67,23 @@ inline std::vector<ReferenceResult> referenceSearch(const FingeringSearchInput& 
                     long long T = 1;
                     for (auto& s : sets) T *= static_cast<long long>(s.size());
                     const int base = n < 6 ? 10 + W : 100 * W;
-                    std::string slash;
-                    if (W >= 1) {
-                        std::string nm = in.noteName(r + V[W] - 1);
+                    // The slash name: the lowest sounding note when it is not the root,
+                    // written as the chord's tone on that degree.
+                    auto slashOf = [&](const std::vector<int>& X) -> std::string {
+                        int lowest = 999;
+                        for (int s = 0; s < n; ++s)
+                            if (X[s] != -99) lowest = std::min(lowest, in.openNotes[s] + X[s]);
+                        if (lowest == 999 || mod12(lowest) == mod12(r)) return "";
+                        std::string nm = in.noteName(lowest);
+                        const auto root = parseSpelledNote(in.noteName(r));
+                        const auto& values = in.definition->noteArray();
+                        for (std::size_t j = 0; root && j < values.size(); ++j) {
+                            if (mod12(r + std::abs(values[j]) - 1) != mod12(lowest)) continue;
+                            nm = spellDegree(*root, degreeOfValue(values[j], in.definition->noteTypeArray()[j]),
+                                             std::abs(values[j]) - 1)
+                                     .name();
+                            break;
+                        }
                         std::size_t end = 0;
                         for (int ch = 0; ch < 2 && end < nm.size(); ++ch) {
                             ++end;
@@ -76,8 +91,8 @@ inline std::vector<ReferenceResult> referenceSearch(const FingeringSearchInput& 
                                    (static_cast<unsigned char>(nm[end]) & 0xC0) == 0x80)
                                 ++end;
                         }
-                        slash = "/" + nm.substr(0, end);
-                    }
+                        return "/" + nm.substr(0, end);
+                    };
                     for (long long m = 0; m < T; ++m) {
                         std::vector<int> K(n);
                         long long Q = 1;
@@ -118,7 +133,7 @@ inline std::vector<ReferenceResult> referenceSearch(const FingeringSearchInput& 
                             // On a banjo, nothing fretted is the open position.
                             const int priority = base + ((in.banjo && L == 99) ? c : L) + score;
                             if (priority > 999) continue;
-                            out.push_back({X, priority, slash});
+                            out.push_back({X, priority, slashOf(X)});
                         }
                     }
                 }

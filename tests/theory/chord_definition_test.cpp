@@ -114,7 +114,7 @@ TEST_F(ChordDefinitionTest, HelpersSortAndReduce) {
     EXPECT_EQ(ChordDefinition::fixScaleValue(0, -30, 0, 0), 6);  // -6 before the 120 is added
 }
 
-TEST_F(ChordDefinitionTest, SpellsElementsByTheCurrentKeysTable) {
+TEST_F(ChordDefinitionTest, SpellsEachElementOnTheLetterOfItsDegree) {
     const ChordDefinition seventh({"1", "3", "5", "♭7"}, "7");
     const ChordDefinition augmented({"1", "3", "♯5"}, "Augmented");
     const ChordDefinition marked({"1", "-♯5", "(♭9)"}, "Odd");
@@ -125,20 +125,35 @@ TEST_F(ChordDefinitionTest, SpellsElementsByTheCurrentKeysTable) {
     };
     EXPECT_EQ(spell(seventh, 0, true), (Texts{"C", "E", "G", "B♭"}));
     EXPECT_EQ(spell(seventh, 4, false), (Texts{"E", "G♯", "B", "D"}));
-    EXPECT_EQ(spell(seventh, 1, true), (Texts{"D♭", "F", "A♭", "B"}));   // C♭ is spelled B
-    EXPECT_EQ(spell(seventh, 1, false), (Texts{"C♯", "F", "G♯", "B"}));  // E♯ is spelled F
-    EXPECT_EQ(spell(augmented, 0, true), (Texts{"C", "E", "G♯"}));       // a sharp stays sharp
+    // The flat flag writes the root (D♭ or C♯); the degrees write the rest: a seventh on D♭
+    // is C♭, a third on C♯ is E♯.
+    EXPECT_EQ(spell(seventh, 1, true), (Texts{"D♭", "F", "A♭", "C♭"}));
+    EXPECT_EQ(spell(seventh, 1, false), (Texts{"C♯", "E♯", "G♯", "B"}));
+    EXPECT_EQ(spell(augmented, 0, true), (Texts{"C", "E", "G♯"}));  // a sharp stays sharp
     EXPECT_EQ(spell(augmented, 5, false), (Texts{"F", "A", "C♯"}));
-    // Minus-marked elements are always flat; flats are flat in sharp keys too.
-    EXPECT_EQ(spell(marked, 0, false), (Texts{"C", "A♭", "D♭"}));
-    EXPECT_EQ(spell(marked, -11, true), (Texts{"D♭", "A", "D"}));  // key reduces to 1
+    // Minus-marked elements are spelled by their degree too; a flat ninth on D♭ is E𝄫.
+    EXPECT_EQ(spell(marked, 0, false), (Texts{"C", "G♯", "D♭"}));
+    EXPECT_EQ(spell(marked, -11, true), (Texts{"D♭", "A", "E𝄫"}));  // key reduces to 1
+    // On a written root: C♭ major seventh, and a diminished seventh's double flat.
+    const ChordDefinition majorSeventh({"1", "3", "5", "7"}, "Major 7");
+    const ChordDefinition diminishedSeventh({"1", "♭3", "♭5", "♭♭7"}, "Diminished 7");
+    auto spellOn = [](const ChordDefinition& d, const char* root) {
+        Texts out;
+        for (int i = 0; i < d.count(); ++i) out.push_back(*d.realNoteName(i, *parseSpelledNote(root)));
+        return out;
+    };
+    EXPECT_EQ(spellOn(majorSeventh, "C♭"), (Texts{"C♭", "E♭", "G♭", "B♭"}));
+    EXPECT_EQ(spellOn(diminishedSeventh, "C"), (Texts{"C", "E♭", "G♭", "B𝄫"}));
+    EXPECT_EQ(spellOn(diminishedSeventh, "G♯"), (Texts{"G♯", "B", "D", "F"}));
+    EXPECT_EQ(seventh.realNoteNameForNote(62, *parseSpelledNote("C♭")), "X");
+    EXPECT_EQ(seventh.realNoteNameForNote(69, *parseSpelledNote("C♭")), "B𝄫");
 
     EXPECT_EQ(seventh.realNoteName(4, 0, true), std::nullopt);
     EXPECT_EQ(seventh.realNoteName(-1, 0, true), std::nullopt);
     EXPECT_EQ(seventh.realNoteNameForKey(3, 7, true), "F");
 }
 
-TEST_F(ChordDefinitionTest, SharpNamedDefinitionsMarkTheirFlatPositionsForSharpKeys) {
+TEST_F(ChordDefinitionTest, SharpNamedDefinitionsMarkTheirFlatPositionsWithoutChangingSpelling) {
     const ChordDefinition seventh({"1", "3", "5", "♭7"}, "7");
     EXPECT_EQ(seventh.realNoteName(3, 0, false), "B♭");
     const ChordDefinition minorSeventh({"1", "♭3", "5", "♭7"}, "Minor 7");
@@ -149,9 +164,9 @@ TEST_F(ChordDefinitionTest, SharpNamedDefinitionsMarkTheirFlatPositionsForSharpK
     EXPECT_FALSE(ChordDefinition::positionMarked(4));
     EXPECT_FALSE(ChordDefinition::positionMarked(16));
     EXPECT_FALSE(ChordDefinition::positionMarked(-1));
-    // Every definition's position 3 now reads the sharp table in sharp keys, not in flat keys.
-    EXPECT_EQ(seventh.realNoteName(3, 0, false), "A♯");
-    EXPECT_EQ(minorSeventh.realNoteName(3, 0, false), "A♯");
+    // A flat seventh stays a seventh whatever other definitions were parsed before.
+    EXPECT_EQ(seventh.realNoteName(3, 0, false), "B♭");
+    EXPECT_EQ(minorSeventh.realNoteName(3, 0, false), "B♭");
     EXPECT_EQ(minorSeventh.realNoteName(1, 0, false), "E♭");
     EXPECT_EQ(seventh.realNoteName(3, 0, true), "B♭");
 }

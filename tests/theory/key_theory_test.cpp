@@ -121,8 +121,8 @@ TEST(KeyTheory, FollowUpChordsWithoutTheProgressionsFileAreEmpty) {
 TEST(KeyTheory, SelectedNoteTextListsEachNameOnce) {
     SmallTheory t;
     EXPECT_EQ(t.theory->selectedNoteText(std::vector<int>{40, 52, 47, -1}), " E   B  ");
-    // Pitch class 6 reads the other list: G♭ in flat keys, F♯ in sharp ones.
-    EXPECT_EQ(t.theory->selectedNoteText(std::vector<int>{61, 66}), " D♭   G♭  ");
+    // Named as members of the key: in C a lowered second and a raised fourth.
+    EXPECT_EQ(t.theory->selectedNoteText(std::vector<int>{61, 66}), " D♭   F♯  ");
     EXPECT_EQ(t.theory->selectedNoteText(std::vector<int>{-1, -99}), "");
     t.keyState.setCurrentKey("E");
     EXPECT_EQ(t.theory->selectedNoteText(std::vector<int>{61, 66}), " C♯   F♯  ");
@@ -131,8 +131,10 @@ TEST(KeyTheory, SelectedNoteTextListsEachNameOnce) {
 TEST(KeyTheory, ChordDetailStringSpellsEachElement) {
     SmallTheory t;
     EXPECT_EQ(t.theory->chordDetailString("C", "Minor"), "  1(C)    ♭3(E♭)    5(G)  ");
-    // The key given decides the pitches, the current key the spelling.
-    EXPECT_EQ(t.theory->chordDetailString("D", "Major"), "  1(D)    3(G♭)    5(A)  ");
+    // The root given writes the chord, whatever the current key.
+    EXPECT_EQ(t.theory->chordDetailString("D", "Major"), "  1(D)    3(F♯)    5(A)  ");
+    EXPECT_EQ(t.theory->chordDetailString("G♭", "Major"), "  1(G♭)    3(B♭)    5(D♭)  ");
+    EXPECT_EQ(t.theory->chordDetailString("F♯", "Major"), "  1(F♯)    3(A♯)    5(C♯)  ");
     t.keyState.setCurrentKey("D");
     EXPECT_EQ(t.theory->chordDetailString("D", "Add 9"), "  1(D)    3(F♯)    5(A)    9(E)  ");
     EXPECT_EQ(t.theory->chordDetailString("C", "Nonesuch"), "");

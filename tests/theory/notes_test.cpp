@@ -333,7 +333,7 @@ TEST_F(NoteFinderNotesTest, HoldsItsDefinitionWeakly) {
     auto lydian = std::make_shared<const ScaleDefinition>(
         std::vector<std::string>{"1", "2", "3", "♯4", "5", "6", "7"}, "Lydian");
     NoteFinderNotes notes(6, lydian);
-    EXPECT_EQ(notes.noteName(3, false), "C");  // B♯ is spelled C
+    EXPECT_EQ(notes.noteName(3, false), "B♯");  // the fourth degree keeps its letter
     lydian.reset();
     EXPECT_EQ(notes.scaleDefinition(), nullptr);
     EXPECT_EQ(notes.noteName(3, false), "");

@@ -61,7 +61,9 @@ TEST(ChordRecogniser, FirstInversionIsFoundByReRootingOnTheKeyNote) {
     EXPECT_EQ(recognise(r, {52, 55, 60}), (Records{{"C/E ", "", "Major", 3}}));
     // Without the key note among the notes, the second note given becomes the new root.
     EXPECT_EQ(recognise(r, {52, 60, 55}, {2, true}), (Records{{"C/E ", "", "Major", 3}}));
-    EXPECT_EQ(recognise(r, {52, 55, 60}, {2, true}), (Records{{"E", "rooted Chord", "", 3}}));
+    // Re-rooted on G (the second note) it is still no chord; the remaining note, C, names it
+    // over the lowest note.
+    EXPECT_EQ(recognise(r, {52, 55, 60}, {2, true}), (Records{{"C/E ", "", "Major", 3}}));
     // An unknown key re-roots on the second note too.
     EXPECT_EQ(recognise(r, {52, 60, 55}, {std::nullopt, true}),
               (Records{{"C/E ", "", "Major", 3}}));

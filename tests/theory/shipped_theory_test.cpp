@@ -100,9 +100,8 @@ TEST_F(ShippedTheory, NameListsCoverEveryKeyName) {
     }
 }
 
-// Spellings written out by hand. The current key (and its minor flag) decides the table; the
-// root decides the pitches. The twelve-name tables have no E♯, B♯, C♭, F♭ or double accidentals,
-// so those notes take their enharmonic names.
+// Spellings written out by hand. The root decides the pitches and, with each element's degree,
+// the letters; the current key's flat flag only writes a root given as a pitch class.
 TEST_F(ShippedTheory, SampleChordsAndScalesSpellAsExpected) {
     struct Case {
         bool scale;
@@ -123,11 +122,11 @@ TEST_F(ShippedTheory, SampleChordsAndScalesSpellAsExpected) {
         {false, "Diminished", "G♯", "E", false, "G♯ B D"},
         {false, "Diminished 7", "B", "B", false, "B D F A♭"},
         {false, "Augmented", "E♭", "E♭", false, "E♭ G B"},
-        {false, "Augmented 7", "C♯", "C♯", false, "C♯ F A B"},
+        {false, "Augmented 7", "C♯", "C♯", false, "C♯ E♯ G𝄪 B"},
         {false, "Minor 7 Flat 5", "F♯", "F♯", false, "F♯ A C E"},
         {false, "7 Flat 9", "C", "E♭", false, "C E G B♭ D♭"},
-        {false, "7 Sharp 9", "E", "E", false, "E G♯ B D G"},
-        {false, "7 Sharp 5 Flat 9", "B♭", "B♭", false, "B♭ D F♯ A♭ B"},
+        {false, "7 Sharp 9", "E", "E", false, "E G♯ B D F𝄪"},
+        {false, "7 Sharp 5 Flat 9", "B♭", "B♭", false, "B♭ D F♯ A♭ C♭"},
         {false, "9 Sharp 11", "A♭", "A♭", false, "A♭ C E♭ G♭ B♭ D"},
         {false, "13", "G", "G", false, "G B D F A C E"},
         {false, "Sus4", "A", "A", false, "A D E"},
@@ -135,11 +134,11 @@ TEST_F(ShippedTheory, SampleChordsAndScalesSpellAsExpected) {
         {false, "Minor Major 7", "G", "G", false, "G B♭ D F♯"},
         {false, "Minor", "A", "A", true, "A C E"},
         {true, "Major", "C", "C", false, "C D E F G A B"},
-        {true, "Major", "F♯", "F♯", false, "F♯ G♯ A♯ B C♯ D♯ F"},
+        {true, "Major", "F♯", "F♯", false, "F♯ G♯ A♯ B C♯ D♯ E♯"},
         {true, "Major", "E♭", "E♭", false, "E♭ F G A♭ B♭ C D"},
         {true, "Minor", "C", "C", true, "C D E♭ F G A♭ B♭"},
         {true, "Minor", "G", "G", true, "G A B♭ C D E♭ F"},
-        {true, "Lydian", "F♯", "F♯", false, "F♯ G♯ A♯ C C♯ D♯ F"},
+        {true, "Lydian", "F♯", "F♯", false, "F♯ G♯ A♯ B♯ C♯ D♯ E♯"},
         {true, "Dorian", "D", "D", false, "D E F G A B C"},
         {true, "Phrygian", "E", "E", false, "E F G A B C D"},
         {true, "Mixolydian", "G", "G", false, "G A B C D E F"},
@@ -148,11 +147,11 @@ TEST_F(ShippedTheory, SampleChordsAndScalesSpellAsExpected) {
         {true, "Minor Pentatonic", "A", "A", false, "A C D E G"},
         {true, "Major Pentatonic", "B♭", "B♭", false, "B♭ C D F G"},
         {true, "Minor Blues", "E", "E", false, "E G A B♭ B D"},
-        {true, "Altered", "G", "G", false, "G A♭ B♭ B D♭ E♭ F"},
+        {true, "Altered", "G", "G", false, "G A♭ B♭ C♭ D♭ E♭ F"},
         {true, "Hungarian Minor", "D", "D", false, "D E F G♯ A B♭ C♯"},
         {true, "Whole Tone", "C", "C", false, "C D E F♯ G♯ B♭"},
         {true, "Bebop Dominant", "F", "F", false, "F G A B♭ C D E♭ E"},
-        {true, "Diminished Half Whole", "A", "A", false, "A B♭ C C♯ D♯ E F♯ G"},
+        {true, "Diminished Half Whole", "A", "A", false, "A B♭ B♯ C♯ D♯ E F♯ G"},
         {true, "Chromatic", "C", "C", false, "C D♭ D E♭ E F F♯ G A♭ A B♭ B"},
         {true, "Chromatic", "E", "E", false, "E F F♯ G G♯ A A♯ B C C♯ D D♯"},
     };

@@ -1,6 +1,7 @@
 #include "app/pickers/key_chooser_screen.h"
 
 #include "store/doveded_shared_data.h"
+#include "theory/spelling.h"
 
 namespace doveded {
 
@@ -28,7 +29,9 @@ KeyChooserScreen::KeyChooserScreen(DovededSharedData& hub, QObject* parent)
 KeyChooserScreen::~KeyChooserScreen() = default;
 
 void KeyChooserScreen::open(const QString& key, const QString& chordType) {
-    model_ = std::make_unique<KeyChooserModel>(hub_.noteNamesAll());
+    // The keys players write in, for the mode of the chord type shown.
+    model_ = std::make_unique<KeyChooserModel>(
+        writtenKeyNames(chordType.toStdString().find("Minor") != std::string::npos));
     model_->setKey(key.toStdString());
     if (!chordType.isEmpty()) model_->setChordType(chordType.toStdString());
     model_->setDelegate(forwarder_.get());

@@ -8,6 +8,7 @@
 #include "theory/chord_recogniser.h"
 #include "theory/chord_recognition_texts.h"
 #include "theory/key_theory.h"
+#include "theory/spelling.h"
 #include "ui/root_controller.h"
 
 namespace doveded {
@@ -92,7 +93,8 @@ void ChordsViewController::instrumentSelected(const std::string& name, int slot)
 }
 
 void ChordsViewController::rebuildPickerLists() {
-    picker_.setKeys(hub().noteNamesAll());
+    // The roots written for the chord's quality (D♯ major is E♭, D♭ minor C♯).
+    picker_.setKeys(writtenKeyNames(hub().chordType().find("Minor") != std::string::npos));
     auto types = hub().settings().advanced() ? hub().theory().allChordTypes()
                                              : hub().theory().allChordTypesBasic();
     std::sort(types.begin(), types.end());
@@ -198,6 +200,8 @@ void ChordsViewController::processSelectRow(int row, int component) {
             hub().setCurrentKey(picker_.keyForRow(row));
         else
             hub().setChordType(picker_.chordTypeForRow(row));
+        if (picker_.keys() != writtenKeyNames(hub().chordType().find("Minor") != std::string::npos))
+            rebuildPickerLists();
         picker_.selectRow(ChordPicker::recentre(row, count), component);
         initiateUpdate();
     } else if (component == ChordPicker::kFingering) {
@@ -411,7 +415,14 @@ void ChordsViewController::updateChordDetectorText() {
             const int fret = frets[static_cast<std::size_t>(s)];
             if (fret > kNotPlayed) notes.push_back(board().openNoteForString(s) + fret);
         }
-        if (!notes.empty()) records = recogniser().chordRecogniser(notes, key);
+        if (!notes.empty()) {
+            // The lowest sounding note is the bass, whichever string plays it (a re-entrant
+            // ukulele's first string sounds above the second).
+            const auto lowest = std::min_element(notes.begin(), notes.end());
+            if (lowest != notes.begin()) *lowest += kMarker;
+            records = recogniser().chordRecogniser(notes, key);
+            for (int& n : notes) n %= kMarker;
+        }
     }
     const bool on = chordDetectorOn();
     const auto detection = doveded::updateChordDetectorText(records, notes, on, *keyTheory_);
@@ -433,12 +444,22 @@ void ChordsViewController::setChordDetectorText(const std::string& text) {
 }
 
 void ChordsViewController::setChordNoteText() {
-    std::string key = hub().currentKey();
-    if (hub().chordTransposerOptionSelected() && capo() > 0) {
-        if (const auto pc = hub().theory().noteNumberForString(key))
-            key = hub().noteSpeller().realNoteName(*pc + capo());
+    const std::string shape = hub().currentKey();
+    const std::string type = hub().chordType();
+    std::string key = shape;
+    const bool transposed = hub().chordTransposerOptionSelected() && capo() > 0;
+    if (transposed) {
+        // Behind the capo the shape sounds higher: the chord is named and spelled as it
+        // sounds, under its written name (G♯ major is written A♭), and the shape beside it.
+        if (const auto pc = hub().theory().noteNumberForString(shape))
+            key = writtenKeyName(tableSpelling(*pc + capo(), hub().currentKeyIsFlat()).name(),
+                                 type.find("Minor") != std::string::npos);
     }
-    chordNoteText_ = keyTheory_->chordDetailString(key, hub().chordType());
+    chordNoteText_ = keyTheory_->chordDetailString(key, type);
+    if (!chordDetectorOn() && detectorText_ != "Chord Detective Off") {
+        detectorText_ = key + " " + type;
+        if (transposed) detectorText_ += "  (" + shape + " shape)";
+    }
 }
 
 void ChordsViewController::updateTransposerStatus() {

@@ -6,6 +6,7 @@
 #include "instrument/instrument_tools_model.h"
 #include "platform/notification_names.h"
 #include "store/doveded_shared_data.h"
+#include "theory/spelling.h"
 
 namespace doveded {
 
@@ -174,7 +175,8 @@ void ComparisonViewController::tuneStrings2() {
 // --- the shared picker
 
 void ComparisonViewController::rebuildPickerLists() {
-    picker_.setKeys(hub().noteNamesAll());
+    // The roots written for the chord's quality (D♯ major is E♭, D♭ minor C♯).
+    picker_.setKeys(writtenKeyNames(hub().chordType().find("Minor") != std::string::npos));
     auto types = hub().settings().advanced() ? hub().theory().allChordTypes()
                                              : hub().theory().allChordTypesBasic();
     std::sort(types.begin(), types.end());
@@ -198,6 +200,8 @@ void ComparisonViewController::processSelectRow(int row, int component) {
         hub().setCurrentKey(picker_.keyForRow(row));
     else
         hub().setChordType(picker_.chordTypeForRow(row));
+    if (picker_.keys() != writtenKeyNames(hub().chordType().find("Minor") != std::string::npos))
+        rebuildPickerLists();
     picker_.selectRow(ChordPicker::recentre(row, count), component);
     hub().notifications().post(kSelectedNewKey);
     changed();

@@ -6,6 +6,7 @@
 #include "platform/notification_names.h"
 #include "store/doveded_shared_data.h"
 #include "theory/key_theory.h"
+#include "theory/spelling.h"
 
 namespace doveded {
 
@@ -90,7 +91,8 @@ void NoteFinderViewController::showOrHideNotes(ScreenFretboard& view) {
 // --- the wheels
 
 void NoteFinderViewController::rebuildPickerLists() {
-    picker_.setKeys(hub().noteNamesAll());
+    // The keys written in the scale's mode.
+    picker_.setKeys(writtenKeyNames(hub().scaleType().find("Minor") != std::string::npos));
     picker_.setScaleTypes(hub().settings().advanced() ? hub().theory().scaleTypeNamesAdvanced()
                                                       : hub().theory().scaleTypeNamesBasic());
 }
@@ -113,6 +115,13 @@ void NoteFinderViewController::processSelectRow(int row, int component) {
         hub().setCurrentKey(entry);
     else
         hub().setScaleType(entry);
+    if (component != ScaleAndKeyOnlyPicker::kKey &&
+        picker_.keys() != writtenKeyNames(hub().scaleType().find("Minor") != std::string::npos)) {
+        rebuildPickerLists();
+        using P = ScaleAndKeyOnlyPicker;
+        const int key = std::max(0, picker_.indexOf(hub().currentKey(), P::kKey));
+        picker_.selectRow(picker_.rowInBand(key, P::kKey, 10), P::kKey);
+    }
     picker_.selectRow(row, component);
     hub().notifications().post(kSelectedNewKey);
     picker_.selectRow(row % count + count, component);

@@ -7,6 +7,7 @@
 #include "platform/notification_names.h"
 #include "store/doveded_shared_data.h"
 #include "theory/key_theory.h"
+#include "theory/spelling.h"
 
 namespace doveded {
 
@@ -57,7 +58,8 @@ void ScalesViewController::updateAfterCapoMove(int fret) {
 }
 
 void ScalesViewController::rebuildPickerLists() {
-    picker_.setKeys(hub().noteNamesAll());
+    // The keys written in the scale's mode.
+    picker_.setKeys(writtenKeyNames(hub().scaleType().find("Minor") != std::string::npos));
     picker_.setScaleTypes(hub().settings().advanced() ? hub().theory().scaleTypeNamesAdvanced()
                                                       : hub().theory().scaleTypeNamesBasic());
     const int keyRow = picker_.rowForEntry(hub().currentKey(), ScalePicker::kKey);
@@ -78,6 +80,8 @@ void ScalesViewController::processSelectRow(int row, int component) {
             hub().setCurrentKey(entry);
         else
             hub().setScaleType(entry);
+        if (picker_.keys() != writtenKeyNames(hub().scaleType().find("Minor") != std::string::npos))
+            rebuildPickerLists();
         selectedNewKey();
         picker_.selectRow(row % count + count, component);
     } else if (component == ScalePicker::kLayout) {

@@ -255,6 +255,18 @@ TEST(ChordsDetectiveTest, NamesAFiveNoteChordOnAGuitarAfterAUkulele) {
     EXPECT_THAT(screen.chordsState().detectorText, ::testing::HasSubstr("C 13 Flat 9"));
 }
 
+TEST_F(ChordsScreenTest, TheDetectiveTakesTheLowestSoundingNoteAsTheBass) {
+    screen.toggleNoteDetectionMode();
+    // C3 on the low string sounds above the open A string: an A minor chord, not A over C.
+    rig.view.fretboardButton(0, 8);
+    rig.view.fretboardButton(1, 0);
+    rig.view.fretboardButton(2, 2);
+    EXPECT_EQ(screen.detectedChordKey(), "A");
+    EXPECT_EQ(screen.detectedChordType(), "Minor");
+    EXPECT_THAT(screen.chordsState().detectorText, ::testing::StartsWith("A Minor"));
+    EXPECT_THAT(screen.chordsState().detectorText, ::testing::Not(::testing::HasSubstr("A/C")));
+}
+
 TEST_F(ChordsScreenTest, TheKeyboardDetectiveNamesHeldKeys) {
     screen.toggleNoteDetectionMode();
     // E4, G4 and C5: named by pitch class, so C is the root whatever its octave.
@@ -282,16 +294,24 @@ TEST_F(ChordsScreenTest, WithTheCapoAt2TheTransposerRaisesTheShapesAndNamesD) {
             if (f != Chord::kMuted) f += 2;
         EXPECT_EQ(fretsOf(screen.currentChordArray()[i]), raised) << i;
     }
-    KeyTheory theory(rig.frame.hub.theory(), rig.frame.hub.keyState());
-    EXPECT_EQ(screen.chordsState().chordNoteText, theory.chordDetailString("D", "Major"));
-    // The shapes sound D: its root is the root on the board.
+    // The chord is named and spelled as it sounds, the shape beside it.
+    EXPECT_EQ(screen.chordsState().chordNoteText, "  1(D)    3(F♯)    5(A)  ");
+    EXPECT_EQ(screen.chordsState().detectorText, "D Major  (C shape)");
+    // The shapes sound D: its root is the root on the board, its third is F♯ there.
     const auto& shown = screen.currentChordArray()[0];
     for (int s = 0; s < 6; ++s) {
         const int fret = shown.noteAtIndex(s);
         if (fret < 0) continue;
-        const bool isD = (rig.view.openNoteForString(s) + fret) % 12 == 2;
-        EXPECT_EQ(rig.view.button(s, fret).look == ButtonLook::Root, isD) << s;
+        const int pc = (rig.view.openNoteForString(s) + fret) % 12;
+        EXPECT_EQ(rig.view.button(s, fret).look == ButtonLook::Root, pc == 2) << s;
+        EXPECT_EQ(rig.view.button(s, fret).title, pc == 2 ? "D" : pc == 6 ? "F♯" : "A") << s;
     }
+    // The transposer stays on while the capo moves: at capo 5 the C shape sounds F.
+    rig.view.moveCapo(5);
+    settle();
+    ASSERT_TRUE(rig.frame.hub.chordTransposerOptionSelected());
+    EXPECT_EQ(screen.chordsState().chordNoteText, "  1(F)    3(A)    5(C)  ");
+    EXPECT_EQ(screen.chordsState().detectorText, "F Major  (C shape)");
     // Taking the capo off turns the option's meaning back to chord tones.
     rig.view.moveCapo(0);
     settle();
