@@ -300,7 +300,7 @@ TEST_F(AppScreenTest, TheMenuOpensTheScreensPopoversWithTheirButtonsLit) {
 }
 
 // Escape closes whichever popover is open, straight after it opened (no click into it first),
-// and the screen learns that the user closed it. (The choosers' popovers need the program's
+// and the screen learns that the user closed it; Enter presses a popover's OK. (The choosers' popovers need the program's
 // choosers: the new user's test closes those.)
 TEST_F(AppScreenTest, EscapeClosesEachPopover) {
     struct Case {
@@ -324,6 +324,12 @@ TEST_F(AppScreenTest, EscapeClosesEachPopover) {
         EXPECT_TRUE(waitUntil([&] { return !shown(c.popover); })) << c.popover;
         EXPECT_FALSE(screen().property(c.showing).toBool()) << c.name;
     }
+    // Enter presses a popover's OK: the settings are taken and the popover goes.
+    ASSERT_TRUE(openPopover("Settings"));
+    ASSERT_TRUE(waitUntil([&] { return popup("settingsPopover")->property("opened").toBool(); }));
+    QTest::keyClick(main_, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !shown("settingsPopover"); }));
+    EXPECT_FALSE(screen().showingSettings());
 }
 
 // Each shortcut of the shortcut table, typed on the main window, runs its own command; the

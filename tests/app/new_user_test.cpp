@@ -369,7 +369,8 @@ TEST_F(NewUserTest, TheChoosersOpenFromTheToolbarAndAnswerTheScreen) {
         harness_->screens().choosers().keyChooser()->property("currentName").toString();
     ASSERT_NE(chosen.toStdString(), before);
     step("key_chooser");
-    click("keyOk");
+    // Enter confirms the chooser, as its OK does.
+    QTest::keyClick(main_, Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return !shown("keyChooserPopover"); }));
     EXPECT_EQ(QString::fromStdString(hub().currentKey()), chosen);
     ASSERT_TRUE(settled());

@@ -57,6 +57,6 @@ Item {
         anchors { right: parent.right; bottom: parent.bottom }
         spacing: 10
         GlowButton { objectName: "fretlightCancel"; text: qsTr("Cancel"); onClicked: root.model.cancel() }
-        GlowButton { objectName: "fretlightOk"; text: qsTr("OK"); glow: "green"; onClicked: root.model.ok() }
+        GlowButton { objectName: "fretlightOk"; isDefault: true; text: qsTr("OK"); glow: "green"; onClicked: root.model.ok() }
     }
 }

@@ -240,7 +240,7 @@ Rectangle {
                     onClicked: m.cancel()
                 }
                 GlowButton {
-                    objectName: "chooserOk"
+                    objectName: "chooserOk"; isDefault: true
                     width: 130
                     text: qsTr("OK")
                     glow: "green"

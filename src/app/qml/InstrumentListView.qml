@@ -116,7 +116,7 @@ Rectangle {
                     onClicked: m.cancel()
                 }
                 GlowButton {
-                    objectName: "listOk"
+                    objectName: "listOk"; isDefault: true
                     width: 130
                     text: qsTr("OK")
                     glow: "green"

@@ -78,7 +78,7 @@ Rectangle {
                     onClicked: m.cancel()
                 }
                 GlowButton {
-                    objectName: "keyOk"
+                    objectName: "keyOk"; isDefault: true
                     width: 120
                     text: qsTr("OK")
                     glow: "green"

@@ -118,7 +118,7 @@ Rectangle {
 
             GlowButton {
                 id: closeButton
-                objectName: "scaleTableClose"
+                objectName: "scaleTableClose"; isDefault: true
                 anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 14 }
                 width: 130
                 text: qsTr("Done")

@@ -248,6 +248,6 @@ Item {
         anchors { right: parent.right; bottom: parent.bottom }
         spacing: 10
         GlowButton { objectName: "settingsCancel"; text: qsTr("Cancel"); onClicked: root.model.cancel() }
-        GlowButton { objectName: "settingsOk"; text: qsTr("OK"); glow: "green"; onClicked: root.model.ok() }
+        GlowButton { objectName: "settingsOk"; isDefault: true; text: qsTr("OK"); glow: "green"; onClicked: root.model.ok() }
     }
 }

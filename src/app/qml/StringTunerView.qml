@@ -161,7 +161,7 @@ Rectangle {
                     onClicked: m.reset()
                 }
                 GlowButton {
-                    objectName: "tunerOk"
+                    objectName: "tunerOk"; isDefault: true
                     width: 110
                     text: qsTr("OK")
                     glow: "green"

@@ -16,6 +16,8 @@ Item {
     signal holdEnded()
 
     // Room beside the text, and the narrowest the button gets.
+    // The button Enter presses in its popover (its OK).
+    property bool isDefault: false
     property real padding: 30
     property real minimumWidth: 72
     implicitWidth: Math.max(minimumWidth, label.implicitWidth + padding)

@@ -21,6 +21,22 @@ Popup {
     // Takes the keyboard when it opens, so that Escape reaches it without a click first.
     focus: true
 
+    // Enter presses the popover's default button (its OK), when one is shown and enabled.
+    function defaultButton(item) {
+        if (!item || !item.visible) return null
+        if (item.isDefault === true && item.enabled) return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = defaultButton(item.children[i])
+            if (found) return found
+        }
+        return null
+    }
+    function pressDefault() {
+        const button = defaultButton(contentItem)
+        if (button) button.clicked()
+        return button !== null
+    }
+
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 140 } }
     exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 120 } }
 
@@ -33,6 +49,9 @@ Popup {
 
     Item {
         anchors.fill: parent
+        focus: true
+        Keys.onReturnPressed: (event) => { event.accepted = root.pressDefault() }
+        Keys.onEnterPressed: (event) => { event.accepted = root.pressDefault() }
 
         Rectangle {
             id: titleBar

@@ -122,7 +122,7 @@ Popover {
             onClicked: root.model.optionsCancel()
         }
         GlowButton {
-            objectName: "optionsOk"
+            objectName: "optionsOk"; isDefault: true
             text: qsTr("OK")
             glow: "green"
             onClicked: root.model.optionsOk()
