@@ -63,7 +63,9 @@ TEST(FingeringSearch, TheBanjosOpenStringsAreItsFirstG) {
     const auto chords = banjo.chordsForNote(7, "Major", 0, 5);
     ASSERT_FALSE(chords->empty());
     EXPECT_EQ(fretsOf(chords->front()), (std::vector<int>{5, 0, 0, 0, 0}));
-    EXPECT_EQ(chords->front().name, "");
+    // Named by what sounds: the open fourth string's D is the lowest note (the short string's G
+    // sounds an octave and a fourth above it).
+    EXPECT_EQ(chords->front().name, "/D");
     // No finger goes on the short string at its nut.
     for (int finger = 0; finger < FingeringPriority::kSlots; ++finger)
         EXPECT_FALSE(chords->front().fingering.fingerisUsed(finger)) << finger;
