@@ -1,6 +1,11 @@
 #include "sound/audio_output.h"
 
+#include <alsa/asoundlib.h>
 #include <fluidsynth.h>
+#include <jack/jack.h>
+
+#include <cstdarg>
+#include <cstdio>
 
 #include <algorithm>
 #include <array>
@@ -112,13 +117,42 @@ bool LiveAudioOutput::pulledYet() const {
     return handles_->pulled.load();
 }
 
+namespace {
+
+void quietJackMessage(const char* message) {
+    log(LogLevel::Debug, std::string("jack: ") + (message ? message : ""));
+}
+
+void quietAlsaMessage(const char* file, int line, const char* function, int err, const char* fmt,
+                      ...) {
+    (void)file;
+    (void)line;
+    (void)err;
+    char text[256];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    log(LogLevel::Debug, std::string("alsa: ") + (function ? function : "") + ": " + text);
+}
+
+}  // namespace
+
 std::unique_ptr<LiveAudioOutput> LiveAudioOutput::open(const AudioOutputConfig& config,
                                                        AudioRenderer& renderer) {
     if (!config.live || config.driver == "none") return nullptr;
     // A JACK client would otherwise start a JACK server of its own when none runs, which can
     // take seconds and leaves a server behind; we only ever join one that is running.
     static std::once_flag noJackStart;
-    std::call_once(noJackStart, [] { setenv("JACK_NO_START_SERVER", "1", 0); });
+    std::call_once(noJackStart, [] {
+        setenv("JACK_NO_START_SERVER", "1", 0);
+        // Trying a driver whose server or device is missing makes the JACK and ALSA libraries
+        // print their complaints to standard error, again at every retry; they go to the log's
+        // debug level instead (the one line that matters is ours).
+        jack_set_error_function(quietJackMessage);
+        jack_set_info_function(quietJackMessage);
+        snd_lib_error_set_handler(quietAlsaMessage);
+    });
 
     const auto order = audioDriverOrder(config);
     for (const auto& name : order) {
@@ -402,12 +436,40 @@ int AudioBus::Connection::reopenCount() const {
     return impl_->bus->reopenCount();
 }
 
+AudioBus::Registry& AudioBus::busRegistry() {
+    static Registry registry;
+    return registry;
+}
+
+AudioBus::Status AudioBus::status() {
+    auto& [mutex, buses] = busRegistry();
+    Status out;
+    std::lock_guard lock(mutex);
+    for (const auto& [key, weak] : buses) {
+        if (auto bus = weak.lock()) {
+            out.anyLive = true;
+            out.allOpen = out.allOpen && bus->isOpen();
+        }
+    }
+    return out;
+}
+
+void AudioBus::wakeAll() {
+    std::vector<std::shared_ptr<Bus>> live;
+    {
+        auto& [mutex, buses] = busRegistry();
+        std::lock_guard lock(mutex);
+        for (const auto& [key, weak] : buses)
+            if (auto bus = weak.lock()) live.push_back(std::move(bus));
+    }
+    for (const auto& bus : live) bus->wake();
+}
+
 std::unique_ptr<AudioBus::Connection> AudioBus::connect(const AudioOutputConfig& config,
                                                         AudioRenderer& renderer,
                                                         std::function<void()> onReopened) {
     if (!config.live || config.driver == "none") return nullptr;
-    static std::mutex registryMutex;
-    static std::map<std::string, std::weak_ptr<Bus>> registry;
+    auto& [registryMutex, registry] = busRegistry();
     std::shared_ptr<Bus> bus;
     {
         std::lock_guard lock(registryMutex);
