@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QMetaObject>
+#include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -9,8 +10,8 @@
 #include "app/help_model.h"
 #include "app/screen_base.h"
 #include "app/screen_registry.h"
-#include "app/window_commands.h"
 #include "app/settings_screen.h"
+#include "app/window_commands.h"
 #include "fretlight/fretlight_host.h"
 #include "fretlight/le_discovery.h"
 #include "metronome/metronome_model.h"
@@ -18,6 +19,8 @@
 #include "platform/notification_names.h"
 #include "screens/metronome/metronome_screen.h"
 #include "screens/tuner/tuner_screen.h"
+#include "sound/audio_output.h"
+#include "sound/sound_bank_player.h"
 #include "store/doveded_shared_data.h"
 #include "ui/app_frame.h"
 #include "ui/hamburger_menu.h"
@@ -56,6 +59,13 @@ AppController::AppController(DovededSharedData& hub, Options options, QObject* p
         for (const auto& [topic, page] : screen.moreHelpPages) help_->addPage(topic, page);
     }
     screen_ = std::make_unique<ScreenBase>(hub_);
+    // Whether sound can be heard is looked at once a second: the output opens, fails and comes
+    // back on threads of its own.
+    auto* soundTimer = new QTimer(this);
+    soundTimer->setInterval(1000);
+    connect(soundTimer, &QTimer::timeout, this, &AppController::updateSoundState);
+    soundTimer->start();
+    QTimer::singleShot(0, this, &AppController::updateSoundState);
     connect(metronome_.get(), &MetronomeScreen::changed, this, &AppController::updateDisplayTick);
     // Started or stopped in its own window, the metronome lights the screen's button too.
     // Queued: the metronome's view may be going away inside a change of the toolbar itself.
@@ -440,6 +450,28 @@ QString AppController::commandShortcut(const QString& command) const {
     const auto* c = windowCommandNamed(command);
     return c ? QString::fromUtf8(c->shortcut.data(), static_cast<qsizetype>(c->shortcut.size()))
              : QString();
+}
+
+void AppController::updateSoundState() {
+    const SoundEngineConfig engine = hub_.soundEngine();
+    QString problem;
+    if (!engine.output.live) {
+        // Rendered offline (tests, benchmarks): nobody listens live.
+    } else if (engine.output.driver == "none") {
+        problem = tr("Sound is off: the audio output is set to none.");
+    } else if (!engine.soundFont) {
+        problem = tr("No sound: no SoundFont was found.");
+    } else if (const auto bus = AudioBus::status(); bus.anyLive && !bus.allOpen) {
+        problem = tr("No sound: no audio output could be opened. Doveded keeps trying.");
+    }
+    if (problem == soundProblem_) return;
+    soundProblem_ = problem;
+    emit soundChanged();
+}
+
+void AppController::retrySound() {
+    AudioBus::wakeAll();
+    updateSoundState();
 }
 
 void AppController::showHelp(const QString& topic) {

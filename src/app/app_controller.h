@@ -60,6 +60,10 @@ class AppController : public QObject {
     Q_PROPERTY(QObject* choosers READ choosers NOTIFY featureViewsChanged)
     Q_PROPERTY(QObject* virtualGuitar READ virtualGuitar NOTIFY featureViewsChanged)
     Q_PROPERTY(bool instrumentWindowShowing READ instrumentWindowShowing NOTIFY showingChanged)
+    // No sound can be heard (the output set to none, no device or server, no SoundFont), and
+    // why, in a sentence; empty while sound plays.
+    Q_PROPERTY(bool soundOff READ soundOff NOTIFY soundChanged)
+    Q_PROPERTY(QString soundProblem READ soundProblem NOTIFY soundChanged)
 
   public:
     struct Options {
@@ -127,6 +131,10 @@ class AppController : public QObject {
     // "virtualGuitar", "help", "dark", "nextTab", "previousTab", "quit"); false for one it does
     // not know.
     Q_INVOKABLE bool runCommand(const QString& command);
+    bool soundOff() const { return !soundProblem_.isEmpty(); }
+    QString soundProblem() const { return soundProblem_; }
+    // Looks at the sound output again, and asks a missing one to try to open now.
+    Q_INVOKABLE void retrySound();
     // The window menu's title and shortcut of a command, from the one shortcut table.
     Q_INVOKABLE QString commandTitle(const QString& command) const;
     Q_INVOKABLE QString commandShortcut(const QString& command) const;
@@ -168,6 +176,7 @@ class AppController : public QObject {
     QObject* screenObject() const;
 
   signals:
+    void soundChanged();
     void windowTitleChanged();
     void screensChanged();
     void currentIndexChanged();
@@ -190,6 +199,8 @@ class AppController : public QObject {
     void alertRequested(const QString& title, const QString& message, const QString& button);
 
   private:
+    void updateSoundState();
+    QString soundProblem_;
     void syncTabs();
     // A menu item no feature screen is in front to take: the frame's own windows answer it.
     void hamburgerTapped(const std::string& item);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -139,6 +140,16 @@ class AudioBus {
     // Joins the bus for the output settings (live ones; "none" and offline settings give
     // nothing). onReopened is called on the bus's thread before sound flows again after an
     // outage, so that the source can drop what piled up meanwhile; it must not block.
+    // The live buses of the process: whether any has a source, and whether every such one has
+    // an output open (a missing device or a lost server leaves one closed while it retries).
+    struct Status {
+        bool anyLive = false;
+        bool allOpen = true;
+    };
+    static Status status();
+    // Every live bus without an output tries to open one now.
+    static void wakeAll();
+
     static std::unique_ptr<Connection> connect(const AudioOutputConfig& config,
                                                AudioRenderer& renderer,
                                                std::function<void()> onReopened = {});
@@ -150,6 +161,12 @@ class AudioBus {
 
   private:
     class Bus;
+    // The live buses by their output settings; a bus lives while a source holds it.
+    struct Registry {
+        std::mutex mutex;
+        std::map<std::string, std::weak_ptr<Bus>> buses;
+    };
+    static Registry& busRegistry();
 };
 
 }  // namespace doveded

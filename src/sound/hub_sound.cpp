@@ -43,6 +43,8 @@ std::string withoutExtension(const std::string& name) {
 void DovededSharedData::setAudioFactories(AudioFactories factories) {
     std::lock_guard lock(audioMutex_);
     audioFactories_ = std::move(factories);
+    // Players made before keep theirs; whatever asks from now on gets the new configuration.
+    soundEngine_.reset();
 }
 
 const SoundEngineConfig& DovededSharedData::soundEngineLocked() {

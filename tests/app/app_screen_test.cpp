@@ -18,7 +18,9 @@
 #include "app/window_commands.h"
 #include "metronome/metronome_model.h"
 #include "quick_test_support.h"
+#include "midi/midi_connection.h"
 #include "screens/metronome/metronome_screen.h"
+#include "sound/sound_bank_player.h"
 #include "store/doveded_shared_data.h"
 
 namespace doveded {
@@ -461,6 +463,49 @@ TEST_F(AppScreenTest, MenusFollowTheTheme) {
         EXPECT_EQ(palette->property("windowText").value<QColor>(), QColor(QString::fromLatin1(text)))
             << (dark ? "dark" : "light");
     }
+}
+
+// With the live output set to none the toolbar says that sound is off, and pressing it tells why.
+TEST(AppSoundTest, WithTheOutputSetToNoneTheToolbarSaysSoundIsOff) {
+    testing::quickApplication();
+    testing::takeQtWarnings();
+    auto harness =
+        std::make_unique<testing::AppHarness>(nullptr, std::vector<std::string>{"ChordsVC"});
+    harness->hub().setAudioFactories(
+        {[] {
+             SoundEngineConfig config;
+             config.output.live = true;
+             config.output.driver = "none";
+             config.soundFont = std::filesystem::path("bank.sf2");
+             return config;
+         },
+         [] { return std::vector<std::unique_ptr<MidiBackend>>{}; }});
+    QQuickWindow* main = harness->loadMain();
+    ASSERT_NE(main, nullptr);
+    QQuickItem* button = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        button = findItem(main, QStringLiteral("toolbarSoundOff"));
+        return button && button->isVisible();
+    }));
+    EXPECT_TRUE(harness->app().soundOff());
+    EXPECT_TRUE(harness->app().soundProblem().contains("set to none"));
+    testing::click(main, button);
+    QQuickItem* tip = findItem(main, QStringLiteral("soundProblemTip"));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return tip->isVisible(); }));
+    testing::screenshot(main, "screen_sound_off");
+    harness.reset();
+    const QStringList warnings = testing::takeQtWarnings();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// Offline (as every other test here runs), nothing is said about sound.
+TEST_F(AppScreenTest, OfflineSoundShowsNoSoundOffButton) {
+    testing::spin(1200ms);
+    EXPECT_FALSE(app().soundOff());
+    QQuickItem* button = item("toolbarSoundOff");
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isVisible());
 }
 
 TEST_F(AppScreenTest, OneInstrumentWindowAtATimeAndItsCloseReachesTheScreen) {

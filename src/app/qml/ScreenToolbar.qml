@@ -43,6 +43,18 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 8
 
+            // Shown only while nothing can be heard; a press looks for the output again.
+            BarButton {
+                objectName: "toolbarSoundOff"
+                visible: app.soundOff
+                text: "\u{1F507} " + qsTr("Sound off")
+                glow: "red"
+                enabled: true
+                onClicked: {
+                    app.retrySound()
+                    soundProblemTip.visible = true
+                }
+            }
             BarButton {
                 objectName: "toolbarInstrument"
                 width: Math.max(140, implicitWidth)
@@ -210,5 +222,31 @@ Rectangle {
         direction: 1
         anchors.right: parent.right
         visible: flick.interactive && flick.contentX < flick.contentWidth - flick.width - 1
+    }
+
+    // Why there is no sound, shown under the bar for a few seconds after the button is pressed.
+    Rectangle {
+        id: soundProblemTip
+        objectName: "soundProblemTip"
+        visible: false
+        z: 10
+        anchors { top: parent.bottom; left: parent.left; leftMargin: 8; topMargin: 4 }
+        width: tipText.implicitWidth + 24
+        height: tipText.implicitHeight + 14
+        radius: 8
+        color: Theme.panelRaised
+        border.color: Theme.red
+        Text {
+            id: tipText
+            anchors.centerIn: parent
+            text: app.soundProblem
+            color: Theme.text
+            font.pixelSize: 13
+        }
+        Timer {
+            running: soundProblemTip.visible
+            interval: 5000
+            onTriggered: soundProblemTip.visible = false
+        }
     }
 }
