@@ -425,3 +425,40 @@ TEST_F(NewUserTest, TheChoosersFitSmallWindowsAndCloseOnEscape) {
 
 }  // namespace
 }  // namespace doveded
+
+namespace doveded {
+namespace {
+
+// Every screen at the default size, at 900 x 620 and at 1600 x 1000, dark and light, without a
+// Qt warning; saved for review (new_user_look_<screen>_<size>_<theme>.png). The toolbar fits or
+// shows its arrows at each size.
+TEST_F(NewUserTest, EveryScreenAtThreeSizesDarkAndLight) {
+    auto& app = harness_->app();
+    const QStringList screens = app.screens();
+    ASSERT_GE(screens.size(), 6);
+    for (bool dark : {true, false}) {
+        app.setDark(dark);
+        for (QSize size : {QSize(1280, 880), QSize(900, 620), QSize(1600, 1000)}) {
+            main_->resize(size);
+            ASSERT_TRUE(waitUntil([&] { return main_->size() == size; }));
+            for (int i = 0; i < screens.size(); ++i) {
+                app.selectTabBarView(i);
+                testing::spin(1500ms);  // the wheels turn to their entries
+                QQuickItem* right = item("toolbarMoreRight");
+                ASSERT_NE(right, nullptr);
+                if (size.width() >= 1280) {
+                    EXPECT_FALSE(right->isVisible())
+                        << screens[i].toStdString() << ": the toolbar fits at " << size.width();
+                }
+                QString name = screens[i];
+                name.replace(' ', '_');
+                step("look_" + name.toLower().toStdString() + "_" + std::to_string(size.width()) +
+                     (dark ? "_dark" : "_light"));
+            }
+        }
+    }
+    app.setDark(true);
+}
+
+}  // namespace
+}  // namespace doveded
