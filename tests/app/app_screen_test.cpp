@@ -490,9 +490,9 @@ TEST(AppSoundTest, WithTheOutputSetToNoneTheToolbarSaysSoundIsOff) {
     EXPECT_TRUE(harness->app().soundOff());
     EXPECT_TRUE(harness->app().soundProblem().contains("set to none"));
     testing::click(main, button);
-    QQuickItem* tip = findItem(main, QStringLiteral("soundProblemTip"));
+    QObject* tip = main->findChild<QObject*>(QStringLiteral("soundProblemTip"));
     ASSERT_NE(tip, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return tip->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return tip->property("visible").toBool(); }));
     testing::screenshot(main, "screen_sound_off");
     harness.reset();
     const QStringList warnings = testing::takeQtWarnings();

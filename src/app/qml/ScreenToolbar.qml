@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import "components"
 
 // The toolbar every feature screen shares: the instrument and its tuning, capo, fingering and
@@ -47,12 +48,12 @@ Rectangle {
             BarButton {
                 objectName: "toolbarSoundOff"
                 visible: app.soundOff
-                text: "\u{1F507} " + qsTr("Sound off")
+                text: qsTr("Sound off")
                 glow: "red"
                 enabled: true
                 onClicked: {
                     app.retrySound()
-                    soundProblemTip.visible = true
+                    soundProblemTip.open()
                 }
             }
             BarButton {
@@ -224,21 +225,21 @@ Rectangle {
         visible: flick.interactive && flick.contentX < flick.contentWidth - flick.width - 1
     }
 
-    // Why there is no sound, shown under the bar for a few seconds after the button is pressed.
-    Rectangle {
+    // Why there is no sound, shown under the bar for a few seconds after the button is pressed
+    // (a popup, so that the screen below does not cover it).
+    Popup {
         id: soundProblemTip
         objectName: "soundProblemTip"
-        visible: false
-        z: 10
-        anchors { top: parent.bottom; left: parent.left; leftMargin: 8; topMargin: 4 }
-        width: tipText.implicitWidth + 24
-        height: tipText.implicitHeight + 14
-        radius: 8
-        color: Theme.panelRaised
-        border.color: Theme.red
-        Text {
-            id: tipText
-            anchors.centerIn: parent
+        x: 8
+        y: root.height + 4
+        padding: 8
+        closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+        background: Rectangle {
+            radius: 8
+            color: Theme.panelRaised
+            border.color: Theme.red
+        }
+        contentItem: Text {
             text: app.soundProblem
             color: Theme.text
             font.pixelSize: 13
@@ -246,7 +247,7 @@ Rectangle {
         Timer {
             running: soundProblemTip.visible
             interval: 5000
-            onTriggered: soundProblemTip.visible = false
+            onTriggered: soundProblemTip.close()
         }
     }
 }
