@@ -52,6 +52,14 @@ std::string NoteFinderNotes::noteName(int index, bool currentKeyIsFlat) const {
     const auto definition = definition_.lock();
     if (!definition) return "";
     const int p = mod12(notes_[static_cast<std::size_t>(index)] + 12);
+    if (writtenKey_) {
+        // The label's number is the degree ("♭3" is a third, "♯11" an eleventh).
+        int degree = 0;
+        for (char c : names_[static_cast<std::size_t>(index)])
+            if (c >= '0' && c <= '9') degree = degree * 10 + (c - '0');
+        if (degree >= 1 && degree <= 14)
+            return spellDegree(*writtenKey_, degree, mod12(p - writtenKey_->pitchClass() + 12)).name();
+    }
     return definition->realNoteNameForNote(p, key_, currentKeyIsFlat);
 }
 

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "theory/scale_definition.h"
+#include "theory/spelling.h"
 
 namespace doveded {
 
@@ -32,8 +34,11 @@ class NoteFinderNotes {
 
     // Degree label at the index, "" out of range.
     std::string degreeName(int index) const;
-    // Note name of the element at the index in the record's key, "" out of range.
+    // Note name of the element at the index in the record's key, "" out of range. With the
+    // key's written name given, each note is written on its degree's letter (F♯ major's 7 is
+    // E♯, C♭ major's 4 is F♭); without it, from the sharp or flat table.
     std::string noteName(int index, bool currentKeyIsFlat) const;
+    void setWrittenKey(std::optional<SpelledNote> tonic) { writtenKey_ = tonic; }
 
     // Process-wide show flags: degree 0 shown, 1..6 hidden at start; other degrees read false
     // and cannot be set.
@@ -52,6 +57,7 @@ class NoteFinderNotes {
     std::vector<int> notes_;
     std::vector<std::string> names_;
     std::weak_ptr<const ScaleDefinition> definition_;
+    std::optional<SpelledNote> writtenKey_;
 };
 
 }  // namespace doveded

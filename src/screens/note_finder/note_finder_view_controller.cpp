@@ -212,6 +212,8 @@ void NoteFinderViewController::updateNotes() {
     scaleDefinition_ = keyTheory_->scaleDefinitionForKey(key, type);
     const auto pitch = hub().theory().noteNumberForString(key);
     notes_.emplace(pitch ? ((*pitch % 12) + 12) % 12 : 0, scaleDefinition_);
+    // Named in the key as it is written: each degree on its own letter.
+    notes_->setWrittenKey(parseSpelledNote(key));
 
     buttonNameArray_.fill("");
     buttonDegreeArray_.fill("");

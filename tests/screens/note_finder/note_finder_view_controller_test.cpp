@@ -269,6 +269,30 @@ TEST_F(NoteFinderTest, TheWheelsChooseKeyAndScaleAndALaterChoiceOvertakesAnEarli
     EXPECT_EQ(screen.noteFinderState().keyLabel, "D Major");
 }
 
+// The buttons and the board write each degree on its own letter in keys the tables spell
+// otherwise: F♯ major's 7 is E♯, C♭ major's notes are all flats (F♭ among them).
+TEST_F(NoteFinderTest, ButtonsAndBoardWriteEachDegreeOnItsOwnLetter) {
+    using Names = std::vector<std::string>;
+    const std::pair<const char*, Names> cases[] = {
+        {"F♯", {"F♯", "G♯", "A♯", "B", "C♯", "D♯", "E♯"}},
+        {"C♭", {"C♭", "D♭", "E♭", "F♭", "G♭", "A♭", "B♭"}},
+        {"E♭", {"E♭", "F", "G", "A♭", "B♭", "C", "D"}},
+    };
+    for (const auto& [key, names] : cases) {
+        hub().setCurrentKey(key);
+        hub().setScaleType("Major");
+        screen.updateNotes();
+        settle();
+        EXPECT_EQ(titles(), names) << key;
+        screen.allViewButtonSelected();
+        settle();
+        const Marks shown = marks();
+        ASSERT_FALSE(shown.empty()) << key;
+        for (const auto& [at, mark] : shown)
+            EXPECT_THAT(names, ::testing::Contains(mark.title)) << key;
+    }
+}
+
 TEST_F(NoteFinderTest, SwitchingTheFretboardNotesModeKeepsTheDegreesDrawn) {
     screen.coreButtonSelected();
     const Marks before = marks();
