@@ -447,6 +447,33 @@ TEST_F(AppScreenTest, ToolbarAndPopoverButtonsFitTheWindow) {
     }
 }
 
+// At the default size the metronome popover shows its transport without scrolling, and Play
+// moves nothing in it (the beat's line is kept while stopped).
+TEST_F(AppScreenTest, TheMetronomesTransportIsInReachAndStaysPutOnPlay) {
+    ASSERT_TRUE(openPopover("Metronome"));
+    ASSERT_TRUE(waitUntil([&] {
+        return shown("metronomePopover") && popup("metronomePopover")->property("opened").toBool() &&
+               item("playButton") && item("stopButton");
+    }));
+    testing::spin(200ms);
+    auto* background =
+        qvariant_cast<QQuickItem*>(popup("metronomePopover")->property("background"));
+    ASSERT_NE(background, nullptr);
+    const QRectF frame = testing::sceneRect(background).adjusted(-1, -1, 1, 1);
+    for (const char* name : {"playButton", "stopButton", "closeButton"})
+        EXPECT_TRUE(frame.contains(testing::sceneRect(item(name)))) << name;
+    const QRectF before = testing::sceneRect(item("stopButton"));
+    click("playButton");
+    ASSERT_TRUE(waitUntil([&] { return harness_->hub().metronomeModel().playing(); }));
+    testing::spin(700ms);
+    EXPECT_EQ(testing::sceneRect(item("stopButton")), before) << "Play moved the panel";
+    click("stopButton");
+    EXPECT_TRUE(waitUntil([&] { return !harness_->hub().metronomeModel().playing(); }));
+    QTest::keyClick(main_, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !shown("metronomePopover"); }));
+}
+
+// The menu bar's menus take the theme's colours, dark and light.
 TEST_F(AppScreenTest, MenusFollowTheTheme) {
     QObject* menu = nullptr;
     for (QObject* o : main_->findChildren<QObject*>())

@@ -583,13 +583,19 @@ ApplicationWindow {
             objectName: "metronomePopoverView"
             anchors.fill: parent
             active: metronomePopover.visible
+            // Drawn a little smaller where that lets it fit (Play and Stop in reach); scrolled
+            // only in windows smaller still.
             sourceComponent: Flickable {
+                id: metronomeScroll
                 clip: true
-                contentHeight: metronomeView.implicitHeight
+                readonly property real fit: Math.max(0.75, Math.min(1, height / metronomeView.implicitHeight))
+                contentHeight: metronomeView.implicitHeight * fit
                 MetronomeView {
                     id: metronomeView
-                    width: parent.width
+                    width: metronomeScroll.width / metronomeScroll.fit
                     height: implicitHeight
+                    scale: metronomeScroll.fit
+                    transformOrigin: Item.TopLeft
                     model: app.metronome
                 }
             }

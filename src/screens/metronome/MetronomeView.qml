@@ -118,7 +118,12 @@ Rectangle {
             }
             Text {
                 objectName: "beatLabel"
-                anchors.horizontalCenter: parent.horizontalCenter
+                // Its line kept while stopped too (a column passes over an empty, zero-wide
+                // label), so that nothing below moves on Play and Stop.
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                height: 20
+                verticalAlignment: Text.AlignVCenter
                 text: root.model ? root.model.beatLabel : ""
                 color: Theme.text
                 font.pixelSize: 15
