@@ -96,6 +96,30 @@ class ChordsViewTest : public ::testing::Test {
     }
 
     // No Qt warning so far, and what the window shows saved.
+    // The piano in front with the detective on and middle C's octave in sight.
+    void pianoDetective() {
+        presenter().instrumentSelected("Piano", 1);
+        ASSERT_TRUE(settled());
+        ASSERT_TRUE(waitUntil([&] { return item("key_60") != nullptr; }));
+        click("detectiveButton");
+        ASSERT_TRUE(screen_->detectiveOn());
+        QQuickItem* keys = item("pianoFlickable");
+        ASSERT_NE(keys, nullptr);
+        keys->setProperty("contentX", item("key_60")->x() - 40);
+        testing::spin(400ms);
+    }
+    // A point low on a piano key, where only the white keys reach.
+    QPoint at(int note) {
+        QQuickItem* key = item(QStringLiteral("key_%1").arg(note).toLatin1().constData());
+        EXPECT_NE(key, nullptr) << note;
+        return key ? key->mapToScene(QPointF(key->width() / 2, key->height() * 0.85)).toPoint()
+                   : QPoint();
+    }
+    bool down(int note) {
+        const auto* key = screen_->fretboardView().pianoKey(note);
+        return key && key->down;
+    }
+
     void step(const std::string& name) {
         testing::spin(900ms);  // the wheels glide to their rows
         const QStringList warnings = testing::takeQtWarnings();
@@ -329,28 +353,7 @@ TEST_F(ChordsViewTest, TheDetectiveNamesTappedStringsAndHandsTheChordToTheWheels
 // On the piano the detective names the keys held down together: three fingers on C, E and G,
 // each key down until its finger lifts or slides off it.
 TEST_F(ChordsViewTest, TheDetectiveNamesKeysHeldTogetherOnThePiano) {
-    presenter().instrumentSelected("Piano", 1);
-    ASSERT_TRUE(settled());
-    ASSERT_TRUE(waitUntil([&] { return item("key_60") != nullptr; }));
-    click("detectiveButton");
-    ASSERT_TRUE(screen_->detectiveOn());
-
-    // Middle C's octave in sight.
-    QQuickItem* keys = item("pianoFlickable");
-    ASSERT_NE(keys, nullptr);
-    keys->setProperty("contentX", item("key_60")->x() - 40);
-    testing::spin(400ms);
-    auto at = [&](int note) {
-        QQuickItem* key = item(QStringLiteral("key_%1").arg(note).toLatin1().constData());
-        EXPECT_NE(key, nullptr) << note;
-        // Low on the key, where only the white keys reach.
-        return key ? key->mapToScene(QPointF(key->width() / 2, key->height() * 0.85)).toPoint()
-                   : QPoint();
-    };
-    auto down = [&](int note) {
-        const auto* key = screen_->fretboardView().pianoKey(note);
-        return key && key->down;
-    };
+    ASSERT_NO_FATAL_FAILURE(pianoDetective());
     static QPointingDevice* const touchscreen = QTest::createTouchDevice();
 
     QTest::touchEvent(window_.get(), touchscreen)
@@ -382,25 +385,10 @@ TEST_F(ChordsViewTest, TheDetectiveNamesKeysHeldTogetherOnThePiano) {
 // With a mouse the detective's keys latch: a click holds a key down, a second click lets it up,
 // so one pointer names a chord; leaving the detective lets every latched key up.
 TEST_F(ChordsViewTest, TheDetectiveLatchesPianoKeysClickedWithTheMouse) {
-    presenter().instrumentSelected("Piano", 1);
-    ASSERT_TRUE(settled());
-    ASSERT_TRUE(waitUntil([&] { return item("key_60") != nullptr; }));
-    click("detectiveButton");
-    ASSERT_TRUE(screen_->detectiveOn());
-    QQuickItem* keys = item("pianoFlickable");
-    ASSERT_NE(keys, nullptr);
-    keys->setProperty("contentX", item("key_60")->x() - 40);
-    testing::spin(400ms);
+    ASSERT_NO_FATAL_FAILURE(pianoDetective());
     auto clickKey = [&](int note) {
-        QQuickItem* key = item(QStringLiteral("key_%1").arg(note).toLatin1().constData());
-        ASSERT_NE(key, nullptr) << note;
-        QTest::mouseClick(window_.get(), Qt::LeftButton, Qt::NoModifier,
-                          key->mapToScene(QPointF(key->width() / 2, key->height() * 0.85)).toPoint());
+        QTest::mouseClick(window_.get(), Qt::LeftButton, Qt::NoModifier, at(note));
         testing::spin(50ms);
-    };
-    auto down = [&](int note) {
-        const auto* key = screen_->fretboardView().pianoKey(note);
-        return key && key->down;
     };
     for (int note : {60, 64, 67}) clickKey(note);
     EXPECT_TRUE(down(60) && down(64) && down(67));
