@@ -245,6 +245,20 @@ bool ChordRecogniser::recognise(std::span<const int> values, const RecognitionKe
     const int passes = n > 2 ? 2 : 1;
     std::size_t current = 0;
     bool matched = false;
+    // One reading per matching type: the first fills the record in place, each further one a
+    // copy of it. A key of its own (a slash reading) replaces the record's.
+    const auto addReading = [&](std::uint16_t t, const std::string* readingKey) {
+        if (matched) {
+            ChordRecord copy = out[current];
+            out.push_back(std::move(copy));
+            current = out.size() - 1;
+        }
+        matched = true;
+        ChordRecord& record = out[current];
+        record.type.clear();
+        record.modifier = chordTypes_[t].name;
+        if (readingKey) record.key = *readingKey;
+    };
     for (int pass = 0; pass < passes; ++pass) {
         const unsigned passSet = pass == 0 ? set : rotateDown(set, reRoot - 1);
         const auto matches = matchesForMask(passSet);
@@ -256,18 +270,7 @@ bool ChordRecogniser::recognise(std::span<const int> values, const RecognitionKe
             slashKey += out[current].key;
             slashKey += ' ';
         }
-        for (const std::uint16_t t : matches) {
-            if (matched) {
-                ChordRecord copy = out[current];
-                out.push_back(std::move(copy));
-                current = out.size() - 1;
-            }
-            matched = true;
-            ChordRecord& record = out[current];
-            record.type.clear();
-            record.modifier = chordTypes_[t].name;
-            if (pass == 1) record.key = slashKey;
-        }
+        for (const std::uint16_t t : matches) addReading(t, pass == 1 ? &slashKey : nullptr);
     }
 
     // Neither reading named a chord: an inversion whose root is neither the reference nor
@@ -287,18 +290,7 @@ bool ChordRecogniser::recognise(std::span<const int> values, const RecognitionKe
                 name += names[static_cast<std::size_t>(bass)];
                 name += ' ';
             }
-            for (const std::uint16_t t : matches) {
-                if (matched) {
-                    ChordRecord copy = out[current];
-                    out.push_back(std::move(copy));
-                    current = out.size() - 1;
-                }
-                matched = true;
-                ChordRecord& record = out[current];
-                record.type.clear();
-                record.modifier = chordTypes_[t].name;
-                record.key = name;
-            }
+            for (const std::uint16_t t : matches) addReading(t, &name);
         }
     }
     return true;
