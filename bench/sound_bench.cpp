@@ -188,6 +188,25 @@ class PrivatePulse {
 // Live: the time from noteOn to the first period the driver takes that carries the note.
 // Reported as "first_ms" (the first note of a new output), then the median and the worst of
 // the others.
+
+// When the first period with sound is handed to the output after the bench arms it: the audio
+// thread notes the time and disarms.
+struct FirstSound {
+    std::atomic<bool> armed{false};
+    std::atomic<BenchClock::rep> heardAt{0};
+    std::function<void(int, const float*, const float*)> watcher() {
+        return [this](int frames, const float* left, const float*) {
+            if (!armed.load(std::memory_order_acquire)) return;
+            for (int i = 0; i < frames; ++i)
+                if (std::abs(left[i]) > 1e-4f) {
+                    heardAt.store(BenchClock::now().time_since_epoch().count());
+                    armed.store(false, std::memory_order_release);
+                    return;
+                }
+        };
+    }
+};
+
 void BM_LiveNoteOnToFirstSound(benchmark::State& state) {
     SoundEngineConfig config = engineConfig();
     if (!config.soundFont) {
@@ -214,17 +233,10 @@ void BM_LiveNoteOnToFirstSound(benchmark::State& state) {
     config.output.driver = "pulseaudio";  // FluidSynth's default period and period count
 
     // The audio thread notes when the first period with sound after a noteOn is handed over.
-    std::atomic<bool> armed{false};
-    std::atomic<BenchClock::rep> heardAt{0};
-    config.output.onRendered = [&](int frames, const float* left, const float*) {
-        if (!armed.load(std::memory_order_acquire)) return;
-        for (int i = 0; i < frames; ++i)
-            if (std::abs(left[i]) > 1e-4f) {
-                heardAt.store(BenchClock::now().time_since_epoch().count());
-                armed.store(false, std::memory_order_release);
-                return;
-            }
-    };
+    FirstSound first;
+    std::atomic<bool>& armed = first.armed;
+    std::atomic<BenchClock::rep>& heardAt = first.heardAt;
+    config.output.onRendered = first.watcher();
 
     Rig rig;
     SoundBankPlayer player(config, rig.settings, rig.clock, rig.mainQueue, nullptr);
@@ -299,17 +311,10 @@ void BM_SoundServerComesBack(benchmark::State& state) {
     config.output.live = true;
     config.output.driver = "pulseaudio";
     config.output.pulseServer = pulse->address();
-    std::atomic<bool> armed{false};
-    std::atomic<BenchClock::rep> heardAt{0};
-    config.output.onRendered = [&](int frames, const float* left, const float*) {
-        if (!armed.load(std::memory_order_acquire)) return;
-        for (int i = 0; i < frames; ++i)
-            if (std::abs(left[i]) > 1e-4f) {
-                heardAt.store(BenchClock::now().time_since_epoch().count());
-                armed.store(false, std::memory_order_release);
-                return;
-            }
-    };
+    FirstSound first;
+    std::atomic<bool>& armed = first.armed;
+    std::atomic<BenchClock::rep>& heardAt = first.heardAt;
+    config.output.onRendered = first.watcher();
 
     Rig rig;
     SoundBankPlayer player(config, rig.settings, rig.clock, rig.mainQueue, nullptr);
