@@ -688,7 +688,11 @@ void RozazideviViewController::clearChordDisplay() {
 
 void RozazideviViewController::updateFretboard(const std::string& chordText) {
     if (displayMode_ < kChordTones) return;
-    const auto parsed = determineNoteAndchordType(chordText, hub().theory());
+    auto parsed = determineNoteAndchordType(chordText, hub().theory());
+    // Markers name chord types by their abbreviations ("m7", "maj7"); the search takes names.
+    if (parsed)
+        if (auto name = hub().theory().resolveChordTypeName(parsed->chordType))
+            parsed->chordType = *name;
     auto* model = hub().instrumentModel();
     if (!parsed || !model) {
         clearChordDisplay();
@@ -916,6 +920,7 @@ void RozazideviViewController::resetTempo(double tempo) {
     texts_.tempoText = std::to_string(static_cast<int>(nativeBPM_ + 0.01)) + " BPM";
     speed_ = 1.0;
     setTempoModifier(1.0);
+    showDuration();
 }
 
 void RozazideviViewController::setTempoModifier(double modifier) {

@@ -89,6 +89,10 @@ class JamTest : public ::testing::Test {
 };
 
 TEST_F(JamTest, ShowsTheSongsLengthAndTempoAtEverySpeed) {
+    SongSpec slow;
+    slow.tempo = 60;
+    ASSERT_TRUE(open("forty.mid", slow));
+    EXPECT_EQ(state().durationText, "00:40") << "at the song's own tempo before it plays";
     ASSERT_TRUE(open("twenty.mid", SongSpec{}));
     EXPECT_EQ(screen.totalSequenceLength(), 3840);
     EXPECT_EQ(state().durationText, "00:20");
@@ -294,7 +298,7 @@ TEST_F(JamTest, ScalesAutoWithFivePositionsGoesRoundFourOfThem) {
 
 TEST_F(JamTest, TwoIdenticalChordMarkersUpdateTheDisplayOnce) {
     SongSpec spec;
-    spec.texts = {{0, "@IMP_CHORD:Minor:A"}, {384, "@IMP_CHORD:Minor:A"}, {768, "@IMP_CHORD:7:D"}};
+    spec.texts = {{0, "@IMP_CHORD:Minor:A"}, {384, "@IMP_CHORD:Minor:A"}, {768, "@IMP_CHORD:m7:D"}};
     ASSERT_TRUE(open("chords.mid", spec));
     screen.modeSelected(RozazideviViewController::kChords);
     const int before = screen.chordDisplayUpdates();
@@ -306,8 +310,11 @@ TEST_F(JamTest, TwoIdenticalChordMarkersUpdateTheDisplayOnce) {
     advance(1.0);
     EXPECT_EQ(screen.chordDisplayUpdates(), before + 1);
     advance(1.7);
-    EXPECT_EQ(state().chordText, "D 7");
+    EXPECT_EQ(state().chordText, "D m7");
     EXPECT_EQ(screen.chordDisplayUpdates(), before + 2);
+    // The abbreviation is the song's; the fingerings are of D minor seventh.
+    ASSERT_FALSE(screen.currentChords().empty());
+    EXPECT_EQ(screen.currentChords().front().keyNote, 2);
 }
 
 TEST_F(JamTest, TheSongsKeyComesFromItsMarkersOrFromItsNotes) {

@@ -171,12 +171,12 @@ Rectangle {
                     spacing: 5
                     GlowButton {
                         objectName: "restartButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
-                        text: "\u23ee"; enabled: root.song
+                        text: "|\u25c0"; enabled: root.song
                         onClicked: root.model.restart()
                     }
                     GlowButton {
                         objectName: "rewindButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
-                        text: "\u23ea"; enabled: root.song
+                        text: "\u25c0\u25c0"; enabled: root.song
                         onClicked: root.model.rewind()
                     }
                     GlowButton {
@@ -187,7 +187,7 @@ Rectangle {
                     }
                     GlowButton {
                         objectName: "pauseButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
-                        text: "\u23f8"; enabled: root.song && root.model.playing
+                        text: "\u25ae\u25ae"; enabled: root.song && root.model.playing
                         glow: root.model && root.model.paused ? "amber" : ""
                         onClicked: root.model.pause()
                     }
@@ -199,7 +199,7 @@ Rectangle {
                     }
                     GlowButton {
                         objectName: "fastForwardButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
-                        text: "\u23e9"; enabled: root.song
+                        text: "\u25b6\u25b6"; enabled: root.song
                         onClicked: root.model.fastForward()
                     }
                     GlowButton {

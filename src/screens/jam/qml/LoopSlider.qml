@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import "qrc:/components"
 
 // The loop: two handles over the song, 0 to 1. Holding a handle while the song plays pauses it;
 // letting go moves the song to the loop's start (play goes on when play is pressed). A double

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import "qrc:/components"
 import QtQuick.Layouts
 
 // The song browser: the built-in songs and the songs handed over from other programs (the
@@ -19,26 +20,28 @@ Popup {
         property int which: 0
         clip: true
         ScrollBar.vertical: ScrollBar {}
-        delegate: Rectangle {
-            objectName: "songRow_" + list.which + "_" + index
-            width: list.width
-            height: 25
-            color: model.marked ? "#1d3b5c" : (mouse.containsMouse ? Theme.panelRaised : "transparent")
-            Text {
-                anchors { left: parent.left; leftMargin: 8; right: parent.right; verticalCenter: parent.verticalCenter }
-                text: model.text
-                color: Theme.text
-                font.pixelSize: 14
-                elide: Text.ElideRight
-            }
-            MouseArea {
-                id: mouse
-                anchors.fill: parent
-                hoverEnabled: true
-                onClicked: root.model.selectSong(list.which, index)
-                onDoubleClicked: {
-                    root.model.selectSong(list.which, index)
-                    root.model.openSelectedSong()
+        delegate: Component {
+            Rectangle {
+                objectName: "songRow_" + list.which + "_" + index
+                width: list.width
+                height: 25
+                color: model.marked ? "#1d3b5c" : (mouse.containsMouse ? Theme.panelRaised : "transparent")
+                Text {
+                    anchors { left: parent.left; leftMargin: 8; right: parent.right; verticalCenter: parent.verticalCenter }
+                    text: model.text
+                    color: Theme.text
+                    font.pixelSize: 14
+                    elide: Text.ElideRight
+                }
+                MouseArea {
+                    id: mouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: root.model.selectSong(list.which, index)
+                    onDoubleClicked: {
+                        root.model.selectSong(list.which, index)
+                        root.model.openSelectedSong()
+                    }
                 }
             }
         }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import "qrc:/components"
 import QtQuick.Layouts
 
 // The song's tracks: a click switches a track on or off at once, while the song plays.
