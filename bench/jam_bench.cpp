@@ -33,7 +33,7 @@ std::filesystem::path writeLargeSong(const std::filesystem::path& dir, std::size
         tracks.push_back(&track);
     }
     // About 4 bytes a note-on or note-off with running status.
-    const std::size_t notes = bytes / 8;
+    const std::size_t notes = bytes * 10 / 62;
     const char* chords[] = {"Major:C", "Minor:A", "Major:F", "7:G"};
     for (std::size_t i = 0; i < notes; ++i) {
         const auto tick = static_cast<std::int64_t>(i / 8) * 120;

@@ -515,7 +515,7 @@ void RozazideviViewController::selectedKeyLabel() {
 void RozazideviViewController::selectedNewKey(const std::string& key) {
     if (!hub().theory().noteNumberForString(key)) return;
     hub().setCurrentKey(key);
-    const bool minor = hub().scaleType().find("Minor") != std::string::npos;
+    const bool minor = sequence_ && sequence_->rootScaleType() == "Minor";
     texts_.keyText = key + (minor ? "m" : "");
     applyKeyChange();
 }
@@ -702,36 +702,42 @@ void RozazideviViewController::updateFretboard(const std::string& chordText) {
     const std::uint64_t request = ++chordRequest_;
     const int capo = std::max(0, static_cast<int>(hub().capoPosition()));
     const int strings = model->numberOfStrings();
-    auto result = std::make_shared<InstrumentToolsModel::ChordList>();
     // The search may take a while on a large instrument; only the latest request is shown.
-    hub().queueChordCalc().async([model, parsed, capo, strings, result] {
-        *result = model->chordsForNoteName(parsed->note, parsed->chordType, capo, strings,
-                                           kChordHighestFret);
+    MainQueue& main = hub().queueMain();
+    hub().queueChordCalc().async([this, alive = lifetime(), &main, model, parsed, capo, strings,
+                                  request] {
+        auto result = std::make_shared<InstrumentToolsModel::ChordList>(model->chordsForNoteName(
+            parsed->note, parsed->chordType, capo, strings, kChordHighestFret));
+        main.post([this, alive, request, result, parsed] {
+            if (alive.expired() || request != chordRequest_) return;
+            showChordDisplay(*result ? **result : std::vector<Chord>{}, parsed->chordType);
+        });
     });
-    hub().queueMain().post([this, alive = lifetime(), request, result, parsed] {
-        if (alive.expired() || request != chordRequest_) return;
-        chords_ = *result ? **result : std::vector<Chord>{};
-        if (!board() || displayMode_ < kChordTones) return;
-        if (chords_.empty()) {
-            board()->clearNotes();
-            return;
-        }
-        const Chord& first = chords_.front();
-        if (displayMode_ == kChords) {
-            if (hub().showChordFingering())
-                board()->showFingerPositions(std::optional<Chord>(first));
-            else
-                board()->showNotePositions(std::optional<Chord>(first));
-        } else {
-            const auto definition = hub().getChordTypeDefinition(parsed->chordType);
-            auto* m = hub().instrumentModel();
-            const auto tones = m && definition ? m->chordToneForNote(first.keyNote,
-                                                                     definition->name(), definition)
-                                               : nullptr;
-            if (tones) board()->showChordTone(*tones);
-        }
-        changed();
-    });
+}
+
+void RozazideviViewController::showChordDisplay(std::vector<Chord> chords,
+                                                const std::string& chordType) {
+    chords_ = std::move(chords);
+    if (!board() || displayMode_ < kChordTones) return;
+    if (chords_.empty()) {
+        board()->clearNotes();
+        return;
+    }
+    const Chord& first = chords_.front();
+    if (displayMode_ == kChords) {
+        if (hub().showChordFingering())
+            board()->showFingerPositions(std::optional<Chord>(first));
+        else
+            board()->showNotePositions(std::optional<Chord>(first));
+    } else {
+        const auto definition = hub().getChordTypeDefinition(chordType);
+        auto* m = hub().instrumentModel();
+        const auto tones =
+            m && definition ? m->chordToneForNote(first.keyNote, definition->name(), definition)
+                            : nullptr;
+        if (tones) board()->showChordTone(*tones);
+    }
+    changed();
 }
 
 // --- tracks

@@ -244,6 +244,7 @@ class RozazideviViewController : public MainViewController,
     void showScale();
     void updateDisplayMode();
     void updateFretboard(const std::string& chordText);
+    void showChordDisplay(std::vector<Chord> chords, const std::string& chordType);
     void clearChordDisplay();
     int layoutCount() const { return static_cast<int>(layouts_.size()); }
     ScreenFretboard* board() { return fretboard(); }

@@ -115,16 +115,16 @@ class JamViewTest : public ::testing::Test {
 
 TEST_F(JamViewTest, EveryBuiltInSongPlaysThroughTenSecondsInEveryDisplayMode) {
     step("00_empty");
-    EXPECT_FALSE(item("playButton") == nullptr);
+    EXPECT_FALSE(item("jamPlayButton") == nullptr);
     // Play with no song opens the browser.
-    click("playButton");
+    click("jamPlayButton");
     ASSERT_TRUE(waitUntil([&] { return shown("songBrowser"); }));
     testing::spin(250ms);
     const int songs = screen_->builtInSongs()->rowCount();
     ASSERT_EQ(songs, 9);
     for (int song = 0; song < songs; ++song) {
         if (song > 0) {
-            click("songsButton");
+            click("jamSongsButton");
             ASSERT_TRUE(waitUntil([&] { return shown("songBrowser"); }));
             testing::spin(250ms);
         }
@@ -140,38 +140,38 @@ TEST_F(JamViewTest, EveryBuiltInSongPlaysThroughTenSecondsInEveryDisplayMode) {
         EXPECT_FALSE(screen_->keyText().isEmpty());
 
         const int before = notesStarted_.load();
-        click("playButton");
+        click("jamPlayButton");
         ASSERT_TRUE(waitUntil([&] { return screen_->playing(); }));
         // Four display modes, a measure on in each, then on to ten seconds of the song.
         for (int mode = 0; mode < 4; ++mode) {
             click("modeButton_" + std::to_string(mode));
             EXPECT_EQ(screen_->displayMode(), mode);
             testing::spin(150ms);
-            click("fastForwardButton");
+            click("jamFastForwardButton");
             if (song == 0 || mode == (song % 4)) {
                 std::string file = name;
                 std::replace(file.begin(), file.end(), ' ', '_');
                 step("song_" + file + "_mode_" + std::to_string(mode));
             }
         }
-        while (screen_->playing() && presenter().currentMeasure() < 5) click("fastForwardButton");
+        while (screen_->playing() && presenter().currentMeasure() < 5) click("jamFastForwardButton");
         testing::spin(300ms);
         EXPECT_GE(presenter().currentMeasure(), 5) << "ten seconds and more of the song";
         EXPECT_GT(notesStarted_.load(), before) << "the song sounded";
-        click("stopButton");
+        click("jamStopButton");
         ASSERT_TRUE(waitUntil([&] { return !screen_->playing(); }));
     }
 }
 
 TEST_F(JamViewTest, TracksSwitchOffAndADamagedFileGivesTheAlert) {
-    click("songsButton");
+    click("jamSongsButton");
     ASSERT_TRUE(waitUntil([&] { return shown("songBrowser"); }));
     testing::spin(250ms);
     click(popupItem("songBrowser", "songRow_0_7"), "songRow_0_7");
     click(popupItem("songBrowser", "browserOk"), "browserOk");
     ASSERT_TRUE(waitUntil([&] { return screen_->hasSong(); }));
-    click("playButton");
-    click("tracksButton");
+    click("jamPlayButton");
+    click("jamTracksButton");
     ASSERT_TRUE(waitUntil([&] { return shown("trackList"); }));
     testing::spin(250ms);
     ASSERT_GT(screen_->tracks()->rowCount(), 0);
@@ -195,7 +195,7 @@ TEST_F(JamViewTest, TracksSwitchOffAndADamagedFileGivesTheAlert) {
     click(popupItem("jamAlert", "alertAction"), "alertAction");
     ASSERT_TRUE(waitUntil([&] { return !shown("jamAlert"); }));
     // The song that was there plays again.
-    click("playButton");
+    click("jamPlayButton");
     EXPECT_TRUE(waitUntil([&] { return screen_->playing(); }));
     step("12_after_alert");
 }

@@ -170,40 +170,40 @@ Rectangle {
                     width: parent.width
                     spacing: 5
                     GlowButton {
-                        objectName: "restartButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
+                        objectName: "jamRestartButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
                         text: "|\u25c0"; enabled: root.song
                         onClicked: root.model.restart()
                     }
                     GlowButton {
-                        objectName: "rewindButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
+                        objectName: "jamRewindButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
                         text: "\u25c0\u25c0"; enabled: root.song
                         onClicked: root.model.rewind()
                     }
                     GlowButton {
-                        objectName: "playButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
+                        objectName: "jamPlayButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
                         text: "\u25b6"; enabled: root.ready
                         glow: root.model && root.model.playing && !root.model.paused ? "green" : ""
                         onClicked: root.model.play()
                     }
                     GlowButton {
-                        objectName: "pauseButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
+                        objectName: "jamPauseButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
                         text: "\u25ae\u25ae"; enabled: root.song && root.model.playing
                         glow: root.model && root.model.paused ? "amber" : ""
                         onClicked: root.model.pause()
                     }
                     GlowButton {
-                        objectName: "stopButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
+                        objectName: "jamStopButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
                         text: "\u25a0"; enabled: root.song
                         glow: root.model && root.model.playing ? "red" : ""
                         onClicked: root.model.stop()
                     }
                     GlowButton {
-                        objectName: "fastForwardButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
+                        objectName: "jamFastForwardButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
                         text: "\u25b6\u25b6"; enabled: root.song
                         onClicked: root.model.fastForward()
                     }
                     GlowButton {
-                        objectName: "repeatButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
+                        objectName: "jamRepeatButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
                         text: "\u21bb"; enabled: root.ready
                         glow: root.model && root.model.repeatOn ? "amber" : ""
                         onClicked: root.model.toggleRepeat()
@@ -213,7 +213,7 @@ Rectangle {
                     width: parent.width
                     Text { text: qsTr("Loop"); color: Theme.subtleText; font.pixelSize: 12; Layout.preferredWidth: 44 }
                     LoopSlider {
-                        objectName: "loopSlider"
+                        objectName: "jamLoopSlider"
                         Layout.fillWidth: true
                         enabled: root.model ? root.model.loopEnabled : false
                         lowerValue: root.model ? root.model.loopLower : 0
@@ -227,7 +227,7 @@ Rectangle {
                 RowLayout {
                     width: parent.width
                     Text {
-                        objectName: "speedLabel"
+                        objectName: "jamSpeedLabel"
                         text: root.model ? root.model.speedText : ""
                         color: Theme.heading
                         font.pixelSize: 13
@@ -241,7 +241,7 @@ Rectangle {
                         }
                     }
                     Slider {
-                        objectName: "speedSlider"
+                        objectName: "jamSpeedSlider"
                         Layout.fillWidth: true
                         enabled: root.ready
                         from: root.model ? root.model.speedMinimum : 0.25
@@ -383,7 +383,7 @@ Rectangle {
                     rowSpacing: 2
                     Text { text: qsTr("Key"); color: Theme.subtleText; font.pixelSize: 12 }
                     Text {
-                        objectName: "keyLabel"
+                        objectName: "jamKeyLabel"
                         text: root.model ? root.model.keyText : ""
                         color: root.model && root.model.transposition !== 0 ? Theme.amber : Theme.segmentOn("green")
                         font.pixelSize: 16
@@ -428,17 +428,17 @@ Rectangle {
                     width: parent.width
                     spacing: 5
                     GlowButton {
-                        objectName: "songsButton"; Layout.fillWidth: true; minimumWidth: 50; padding: 8; fontSize: 13
+                        objectName: "jamSongsButton"; Layout.fillWidth: true; minimumWidth: 50; padding: 8; fontSize: 13
                         text: qsTr("Songs"); enabled: root.ready
                         onClicked: root.model.openBrowser()
                     }
                     GlowButton {
-                        objectName: "openFileButton"; Layout.fillWidth: true; minimumWidth: 50; padding: 8; fontSize: 13
+                        objectName: "jamOpenFileButton"; Layout.fillWidth: true; minimumWidth: 50; padding: 8; fontSize: 13
                         text: qsTr("Open…"); enabled: root.ready
                         onClicked: root.model.openFileDialog()
                     }
                     GlowButton {
-                        objectName: "tracksButton"; Layout.fillWidth: true; minimumWidth: 50; padding: 8; fontSize: 13
+                        objectName: "jamTracksButton"; Layout.fillWidth: true; minimumWidth: 50; padding: 8; fontSize: 13
                         text: qsTr("Tracks"); enabled: root.song
                         onClicked: root.model.showTracks()
                     }

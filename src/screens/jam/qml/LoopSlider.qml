@@ -15,6 +15,7 @@ RangeSlider {
     signal resetRequested()
 
     property double lastPress: 0
+    property int lastHandle: -1
 
     from: 0
     to: 1
@@ -24,22 +25,25 @@ RangeSlider {
     first.onMoved: loopMoved(first.value, second.value)
     second.onMoved: loopMoved(first.value, second.value)
 
-    function pressed(down) {
+    // A second press of the same handle soon after the first is a double click.
+    function pressed(handle, down) {
         if (down) {
             const now = Date.now()
-            if (now - lastPress < 350) {
+            if (handle === lastHandle && now - lastPress < 350) {
                 lastPress = 0
+                lastHandle = -1
                 resetRequested()
                 return
             }
             lastPress = now
+            lastHandle = handle
             touched()
         } else {
             released()
         }
     }
-    first.onPressedChanged: pressed(first.pressed)
-    second.onPressedChanged: pressed(second.pressed)
+    first.onPressedChanged: pressed(0, first.pressed)
+    second.onPressedChanged: pressed(1, second.pressed)
 
     background: Rectangle {
         x: root.leftPadding
