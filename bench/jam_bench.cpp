@@ -38,9 +38,9 @@ std::filesystem::path writeLargeSong(const std::filesystem::path& dir, std::size
     for (std::size_t i = 0; i < notes; ++i) {
         const auto tick = static_cast<std::int64_t>(i / 8) * 120;
         const int t = static_cast<int>(i % 8);
-        tracks[static_cast<std::size_t>(t)]->note(tick, 110, t, 48 + static_cast<int>((i * 7) % 36), 90);
-        if (i % 256 == 0)
-            tracks[0]->text(tick, std::string("@IMP_CHORD:") + chords[(i / 256) % 4]);
+        tracks[static_cast<std::size_t>(t)]->note(tick, 110, t, 48 + static_cast<int>((i * 7) % 36),
+                                                  90);
+        if (i % 256 == 0) tracks[0]->text(tick, std::string("@IMP_CHORD:") + chords[(i / 256) % 4]);
     }
     std::filesystem::create_directories(dir);
     const auto path = dir / "large.mid";

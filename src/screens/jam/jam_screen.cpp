@@ -88,8 +88,8 @@ void JamScreen::presenterChanged() {
             QList<bool> marked;
             const auto& entries = c->browser().list(which);
             for (std::size_t i = 0; i < entries.size(); ++i) {
-                texts.append(q(OpenFileViewController::rowText(static_cast<int>(i) + 1,
-                                                               entries[i].name)));
+                texts.append(
+                    q(OpenFileViewController::rowText(static_cast<int>(i) + 1, entries[i].name)));
                 marked.append(c->browser().selectedRow(which) == static_cast<int>(i));
             }
             (which == OpenFileViewController::kBuiltIn ? builtIn_ : inbox_)
@@ -125,8 +125,10 @@ bool JamScreen::pianoMode() const {
     return board_.pianoMode();
 }
 
-#define JAM_TEXT(name, field) \
-    QString JamScreen::name() const { return live() ? q(live()->jamState().field) : QString(); }
+#define JAM_TEXT(name, field)                                    \
+    QString JamScreen::name() const {                            \
+        return live() ? q(live()->jamState().field) : QString(); \
+    }
 JAM_TEXT(titleText, titleText)
 JAM_TEXT(commentText, commentText)
 JAM_TEXT(keyText, keyText)
@@ -206,9 +208,9 @@ int JamScreen::layoutCount() const {
 bool JamScreen::browserShown() const {
     return live() && live()->browserShown();
 }
-#define JAM_PREVIEW(name, field)                                               \
-    QString JamScreen::name() const {                                          \
-        return live() ? q(live()->browser().preview().field) : QString();      \
+#define JAM_PREVIEW(name, field)                                          \
+    QString JamScreen::name() const {                                     \
+        return live() ? q(live()->browser().preview().field) : QString(); \
     }
 JAM_PREVIEW(previewTitle, title)
 JAM_PREVIEW(previewKey, key)

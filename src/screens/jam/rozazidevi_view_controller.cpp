@@ -140,8 +140,7 @@ bool RozazideviViewController::processMenuItem(const std::string& name) {
         return true;
     }
     // Any other popover pauses the song first.
-    if (playing_ && !paused_ && name != "Chord Fingering" && name != "Fretboard Notes")
-        playPause();
+    if (playing_ && !paused_ && name != "Chord Fingering" && name != "Fretboard Notes") playPause();
     return MainViewController::processMenuItem(name);
 }
 
@@ -310,7 +309,8 @@ bool RozazideviViewController::importFile(const std::filesystem::path& path) {
         return openMidiFileWithFullPath(path);
     std::filesystem::path target = inbox / path.filename();
     for (int n = 2; std::filesystem::exists(target, ec); ++n)
-        target = inbox / (path.stem().string() + " " + std::to_string(n) + path.extension().string());
+        target =
+            inbox / (path.stem().string() + " " + std::to_string(n) + path.extension().string());
     if (!std::filesystem::copy_file(path, target, ec)) {
         logWarning("Could not copy " + path.string() + " into the Inbox: " + ec.message());
         return openMidiFileWithFullPath(path);
@@ -482,9 +482,8 @@ std::string RozazideviViewController::durationText(double seconds) {
 void RozazideviViewController::showDuration() {
     const double tempo = player_->BPM();
     const double ppqn = static_cast<double>(std::max<std::int64_t>(player_->PPQN(), 1));
-    texts_.durationText =
-        durationText(tempo > 0 ? static_cast<double>(totalSequenceLength_) * 60.0 / (tempo * ppqn)
-                               : 0.0);
+    texts_.durationText = durationText(
+        tempo > 0 ? static_cast<double>(totalSequenceLength_) * 60.0 / (tempo * ppqn) : 0.0);
 }
 
 // --- key and transposition
@@ -732,9 +731,9 @@ void RozazideviViewController::showChordDisplay(std::vector<Chord> chords,
     } else {
         const auto definition = hub().getChordTypeDefinition(chordType);
         auto* m = hub().instrumentModel();
-        const auto tones =
-            m && definition ? m->chordToneForNote(first.keyNote, definition->name(), definition)
-                            : nullptr;
+        const auto tones = m && definition
+                               ? m->chordToneForNote(first.keyNote, definition->name(), definition)
+                               : nullptr;
         if (tones) board()->showChordTone(*tones);
     }
     changed();
@@ -860,8 +859,8 @@ void RozazideviViewController::seek(std::int64_t pulse) {
 
 void RozazideviViewController::rewindButtonPushed() {
     if (!hasSong()) return;
-    const auto target = static_cast<std::int64_t>(pulsesPerMeasure_ * static_cast<double>(
-                                                                          currentMeasure_ - 1));
+    const auto target =
+        static_cast<std::int64_t>(pulsesPerMeasure_ * static_cast<double>(currentMeasure_ - 1));
     seek(std::max(target, loopStartPoint_));
 }
 
@@ -992,9 +991,10 @@ void RozazideviViewController::updateBeat(std::int64_t p) {
     if (currentTimeSeconds_ == 0 || seconds != currentTimeSeconds_) {
         currentTimeSeconds_ = seconds;
         texts_.timeText = durationText(s);
-        texts_.progress = totalSequenceLength_ > 0
-                              ? std::clamp(pulse / static_cast<double>(totalSequenceLength_), 0.0, 1.0)
-                              : 0.0;
+        texts_.progress =
+            totalSequenceLength_ > 0
+                ? std::clamp(pulse / static_cast<double>(totalSequenceLength_), 0.0, 1.0)
+                : 0.0;
         changed();
     }
 
@@ -1037,9 +1037,8 @@ void RozazideviViewController::resetCounters() {
     player_->restart();
     lastpulse_ = -1;
     if (loopLower_ > 0.0) {
-        lastScaleAdvanceMeasure_ =
-            static_cast<std::int64_t>(std::floor(static_cast<double>(loopStartPoint_) /
-                                                 pulsesPerMeasure_));
+        lastScaleAdvanceMeasure_ = static_cast<std::int64_t>(
+            std::floor(static_cast<double>(loopStartPoint_) / pulsesPerMeasure_));
         updateBeat(loopStartPoint_);
         moveClock(loopStartPoint_);
     } else {
@@ -1134,10 +1133,10 @@ void RozazideviViewController::handleScaleEvent(const std::vector<std::string>& 
     if (it != names.end()) {
         if (const auto pc = hub().theory().noteNumberForString(it->second)) {
             const int modifier = audio_->noteModifier();
-            const std::string key =
-                modifier == 0 ? it->second
-                              : hub().noteSpeller().realNoteNameForKeyName(
-                                    pitchClass(*pc + modifier), hub().currentKey());
+            const std::string key = modifier == 0
+                                        ? it->second
+                                        : hub().noteSpeller().realNoteNameForKeyName(
+                                              pitchClass(*pc + modifier), hub().currentKey());
             hub().setCurrentKey(key);
             const bool minor = type.find("Minor") != std::string::npos;
             texts_.keyText = key + (minor ? "m" : "");

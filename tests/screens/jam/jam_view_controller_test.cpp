@@ -1,5 +1,3 @@
-#include "screens/jam/rozazidevi_view_controller.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,14 +7,15 @@
 
 #include "fretboard/fretboard_rig.h"
 #include "midi/midi_file_writer.h"
+#include "screens/jam/rozazidevi_view_controller.h"
 #include "sound/audio_manager.h"
 #include "sound/sound_test_support.h"
 
 namespace doveded {
 namespace {
 
-using testing::FretboardRig;
 using ::testing::ElementsAre;
+using testing::FretboardRig;
 
 // A song made for a test: one track of notes, and what goes on the tempo track.
 struct SongSpec {
@@ -24,8 +23,8 @@ struct SongSpec {
     double tempo = 120.0;
     int numerator = 4;
     int denominator = 4;
-    std::int64_t length = 3840;     // where the last note starts
-    std::optional<int> keySharps;   // a key signature
+    std::int64_t length = 3840;                               // where the last note starts
+    std::optional<int> keySharps;                             // a key signature
     std::vector<std::pair<std::int64_t, std::string>> texts;  // markers on the notes' track
     int note = 60;
     std::int64_t noteLength = 48;
@@ -40,7 +39,8 @@ std::vector<std::uint8_t> songBytes(const SongSpec& s) {
     auto& notes = writer.addTrack();
     notes.trackName(0, "Lead").programChange(0, 0, 0);
     for (const auto& [tick, text] : s.texts) notes.text(tick, text);
-    for (std::int64_t t = 0; t <= s.length; t += s.step) notes.note(t, s.noteLength, 0, s.note, 100);
+    for (std::int64_t t = 0; t <= s.length; t += s.step)
+        notes.note(t, s.noteLength, 0, s.note, 100);
     return writer.bytes();
 }
 
@@ -565,11 +565,13 @@ TEST_F(JamTest, DisplayModesCycleAndLeavingStopsTheSong) {
     EXPECT_EQ(screen.displayMode(), 1);
     // In Scales the whole neck (the last position) is shown.
     screen.modeSelected(0);
-    EXPECT_EQ(rig.frame.hub.currentlySelectedScale(), static_cast<int>(screen.layouts().size()) - 1);
+    EXPECT_EQ(rig.frame.hub.currentlySelectedScale(),
+              static_cast<int>(screen.layouts().size()) - 1);
     screen.advanceScaleButtonPushed();
     EXPECT_EQ(rig.frame.hub.currentlySelectedScale(), 0);
     screen.rewindScaleButtonPushed();
-    EXPECT_EQ(rig.frame.hub.currentlySelectedScale(), static_cast<int>(screen.layouts().size()) - 1);
+    EXPECT_EQ(rig.frame.hub.currentlySelectedScale(),
+              static_cast<int>(screen.layouts().size()) - 1);
 
     screen.playCurrentTrack();
     advance(1.0);

@@ -48,8 +48,9 @@ class JamViewTest : public ::testing::Test {
             harness_->screens().viewModel(RozazideviViewController::kIdentifier));
         ASSERT_NE(screen_, nullptr) << "the Jam screen is registered";
         ASSERT_NE(screen_->jamController(), nullptr);
-        QQmlComponent component(&harness_->engine(),
-                                QUrl(QStringLiteral("qrc:/qt/qml/Doveded/Screens/Jam/JamView.qml")));
+        QQmlComponent component(
+            &harness_->engine(),
+            QUrl(QStringLiteral("qrc:/qt/qml/Doveded/Screens/Jam/JamView.qml")));
         ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
         view_.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
             {{QStringLiteral("model"), QVariant::fromValue<QObject*>(screen_)}})));
@@ -154,7 +155,8 @@ TEST_F(JamViewTest, EveryBuiltInSongPlaysThroughTenSecondsInEveryDisplayMode) {
                 step("song_" + file + "_mode_" + std::to_string(mode));
             }
         }
-        while (screen_->playing() && presenter().currentMeasure() < 5) click("jamFastForwardButton");
+        while (screen_->playing() && presenter().currentMeasure() < 5)
+            click("jamFastForwardButton");
         testing::spin(300ms);
         EXPECT_GE(presenter().currentMeasure(), 5) << "ten seconds and more of the song";
         EXPECT_GT(notesStarted_.load(), before) << "the song sounded";

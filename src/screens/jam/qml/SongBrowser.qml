@@ -64,7 +64,6 @@ Popup {
                     which: 0
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    Layout.preferredHeight: 3
                     model: root.model ? root.model.builtInSongs : null
                 }
                 GroupHeading { Layout.fillWidth: true; text: qsTr("INBOX") }
@@ -80,8 +79,8 @@ Popup {
                     objectName: "inboxSongs"
                     which: 1
                     Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    Layout.preferredHeight: 2
+                    // The imported songs take what they need, up to six rows.
+                    Layout.preferredHeight: Math.min(count, 6) * 25
                     model: root.model ? root.model.inboxSongs : null
                 }
             }
