@@ -18,7 +18,7 @@ using ::testing::ElementsAre;
 using testing::FretboardRig;
 
 // A song made for a test: one track of notes, and what goes on the tempo track.
-struct SongSpec {
+struct SongPlan {
     int division = 96;
     double tempo = 120.0;
     int numerator = 4;
@@ -31,7 +31,7 @@ struct SongSpec {
     std::int64_t step = 96;  // one note a beat
 };
 
-std::vector<std::uint8_t> songBytes(const SongSpec& s) {
+std::vector<std::uint8_t> songBytes(const SongPlan& s) {
     MidiFileWriter writer(1, s.division);
     auto& conductor = writer.addTrack();
     conductor.tempo(0, s.tempo).timeSignature(0, s.numerator, s.denominator);
@@ -65,11 +65,11 @@ class JamTest : public ::testing::Test {
                   static_cast<std::streamsize>(bytes.size()));
         return path;
     }
-    std::filesystem::path writeSong(const std::string& name, const SongSpec& spec) {
-        return write(name, songBytes(spec));
+    std::filesystem::path writeSong(const std::string& name, const SongPlan& plan) {
+        return write(name, songBytes(plan));
     }
-    bool open(const std::string& name, const SongSpec& spec) {
-        return screen.openMidiFileWithFullPath(writeSong(name, spec));
+    bool open(const std::string& name, const SongPlan& plan) {
+        return screen.openMidiFileWithFullPath(writeSong(name, plan));
     }
     JamScreenState state() { return screen.jamState(); }
     // Plays on and records the beat and measure after every display frame.
@@ -89,11 +89,11 @@ class JamTest : public ::testing::Test {
 };
 
 TEST_F(JamTest, ShowsTheSongsLengthAndTempoAtEverySpeed) {
-    SongSpec slow;
+    SongPlan slow;
     slow.tempo = 60;
     ASSERT_TRUE(open("forty.mid", slow));
     EXPECT_EQ(state().durationText, "00:40") << "at the song's own tempo before it plays";
-    ASSERT_TRUE(open("twenty.mid", SongSpec{}));
+    ASSERT_TRUE(open("twenty.mid", SongPlan{}));
     EXPECT_EQ(screen.totalSequenceLength(), 3840);
     EXPECT_EQ(state().durationText, "00:20");
     EXPECT_EQ(state().tempoText, "120 BPM");
@@ -121,9 +121,9 @@ TEST_F(JamTest, ShowsTheSongsLengthAndTempoAtEverySpeed) {
 }
 
 TEST_F(JamTest, AnOddTempoFromTheFileReadsAsTheWholeTempo) {
-    SongSpec spec;
-    spec.tempo = 119.996;
-    ASSERT_TRUE(open("odd.mid", spec));
+    SongPlan plan;
+    plan.tempo = 119.996;
+    ASSERT_TRUE(open("odd.mid", plan));
     EXPECT_NEAR(screen.nativeBPM(), 119.999, 1e-9);
     screen.changeTempoSlider(0.5);
     EXPECT_EQ(state().tempoText, "60 BPM");
@@ -133,7 +133,7 @@ TEST_F(JamTest, AnOddTempoFromTheFileReadsAsTheWholeTempo) {
 }
 
 TEST_F(JamTest, PlaysToTheEndOnTheDisplayTickAndStopsAtTheStart) {
-    ASSERT_TRUE(open("twenty.mid", SongSpec{}));
+    ASSERT_TRUE(open("twenty.mid", SongPlan{}));
     std::vector<std::uint8_t> started;
     screen.audioManager().setNoteObserver(
         [&](std::uint8_t status, std::uint8_t note, std::uint8_t, std::int32_t) {
@@ -155,7 +155,7 @@ TEST_F(JamTest, PlaysToTheEndOnTheDisplayTickAndStopsAtTheStart) {
 }
 
 TEST_F(JamTest, PauseDoesNotCountAndMeasuresMoveWithFastForwardAndRewind) {
-    ASSERT_TRUE(open("twenty.mid", SongSpec{}));
+    ASSERT_TRUE(open("twenty.mid", SongPlan{}));
     screen.playCurrentTrack();
     advance(4.05);  // two measures
     EXPECT_EQ(screen.currentMeasure(), 2);
@@ -178,9 +178,9 @@ TEST_F(JamTest, PauseDoesNotCountAndMeasuresMoveWithFastForwardAndRewind) {
 }
 
 TEST_F(JamTest, AThreeFourSongCountsThreeBeatsWhileAMeasureIsFourQuarters) {
-    SongSpec spec;
-    spec.numerator = 3;
-    ASSERT_TRUE(open("waltz.mid", spec));
+    SongPlan plan;
+    plan.numerator = 3;
+    ASSERT_TRUE(open("waltz.mid", plan));
     EXPECT_EQ(state().timeSignatureText, "3/4");
     screen.playCurrentTrack();
     const auto seen = positions(4.2);
@@ -195,7 +195,7 @@ TEST_F(JamTest, AThreeFourSongCountsThreeBeatsWhileAMeasureIsFourQuarters) {
 }
 
 TEST_F(JamTest, TheLoopEndRepeatsFromTheLoopStartOrStops) {
-    ASSERT_TRUE(open("twenty.mid", SongSpec{}));
+    ASSERT_TRUE(open("twenty.mid", SongPlan{}));
     screen.updatedLoopSliderValues(0.25, 0.5);  // pulses 960 to 1920: measures 2 to 5
     EXPECT_EQ(screen.loopStartPoint(), 960);
     EXPECT_EQ(screen.loopEndPoint(), 1920);
@@ -221,7 +221,7 @@ TEST_F(JamTest, TheLoopEndRepeatsFromTheLoopStartOrStops) {
 }
 
 TEST_F(JamTest, HoldingTheLoopSliderPausesAndLettingGoWaitsAtTheLoopStart) {
-    ASSERT_TRUE(open("twenty.mid", SongSpec{}));
+    ASSERT_TRUE(open("twenty.mid", SongPlan{}));
     screen.playCurrentTrack();
     advance(3.0);
     screen.rangeSliderTouched();
@@ -239,9 +239,9 @@ TEST_F(JamTest, HoldingTheLoopSliderPausesAndLettingGoWaitsAtTheLoopStart) {
 }
 
 TEST_F(JamTest, ScalesAutoStepsThroughThePositionsEveryFewMeasures) {
-    SongSpec spec;
-    spec.length = 96 * 4 * 34;  // 34 measures
-    ASSERT_TRUE(open("long.mid", spec));
+    SongPlan plan;
+    plan.length = 96 * 4 * 34;  // 34 measures
+    ASSERT_TRUE(open("long.mid", plan));
     rig.frame.hub.settings().setMeasuresPerScaleIncrement(8);
     // The positions of the song's scale, the last being all of them together.
     const int layouts = static_cast<int>(screen.layouts().size());
@@ -266,9 +266,9 @@ TEST_F(JamTest, ScalesAutoStepsThroughThePositionsEveryFewMeasures) {
 
 TEST_F(JamTest, ScalesAutoWithFivePositionsGoesRoundFourOfThem) {
     // Five positions: 0 → 1 → 2 → 3 → 0, the fifth (all together) left out.
-    SongSpec spec;
-    spec.length = 96 * 4 * 34;
-    ASSERT_TRUE(open("long.mid", spec));
+    SongPlan plan;
+    plan.length = 96 * 4 * 34;
+    ASSERT_TRUE(open("long.mid", plan));
     rig.frame.hub.settings().setMeasuresPerScaleIncrement(8);
     // The first instrument and scale type with five positions.
     std::string five;
@@ -297,9 +297,9 @@ TEST_F(JamTest, ScalesAutoWithFivePositionsGoesRoundFourOfThem) {
 }
 
 TEST_F(JamTest, TwoIdenticalChordMarkersUpdateTheDisplayOnce) {
-    SongSpec spec;
-    spec.texts = {{0, "@IMP_CHORD:Minor:A"}, {384, "@IMP_CHORD:Minor:A"}, {768, "@IMP_CHORD:m7:D"}};
-    ASSERT_TRUE(open("chords.mid", spec));
+    SongPlan plan;
+    plan.texts = {{0, "@IMP_CHORD:Minor:A"}, {384, "@IMP_CHORD:Minor:A"}, {768, "@IMP_CHORD:m7:D"}};
+    ASSERT_TRUE(open("chords.mid", plan));
     screen.modeSelected(RozazideviViewController::kChords);
     const int before = screen.chordDisplayUpdates();
     screen.playCurrentTrack();
@@ -318,7 +318,7 @@ TEST_F(JamTest, TwoIdenticalChordMarkersUpdateTheDisplayOnce) {
 }
 
 TEST_F(JamTest, TheSongsKeyComesFromItsMarkersOrFromItsNotes) {
-    SongSpec marked;
+    SongPlan marked;
     marked.texts = {{0, "@IMP_PATTERN_SCALE:MINOR:E"}};
     ASSERT_TRUE(open("marked.mid", marked));
     EXPECT_EQ(screen.rootKeyString(), "E");
@@ -344,13 +344,13 @@ TEST_F(JamTest, TheSongsKeyComesFromItsMarkersOrFromItsNotes) {
 
 // The song in B played in C sounds a semitone higher, through the song's own sampler graph.
 TEST_F(JamTest, AnotherKeyMovesTheSoundOfTheSong) {
-    SongSpec spec;
-    spec.keySharps = 5;  // B major
-    spec.note = 59;      // B3, held
-    spec.noteLength = 96 * 16;
-    spec.step = 96 * 16;
-    spec.length = 96 * 16;
-    ASSERT_TRUE(open("b.mid", spec));
+    SongPlan plan;
+    plan.keySharps = 5;  // B major
+    plan.note = 59;      // B3, held
+    plan.noteLength = 96 * 16;
+    plan.step = 96 * 16;
+    plan.length = 96 * 16;
+    ASSERT_TRUE(open("b.mid", plan));
     ASSERT_EQ(screen.rootKeyString(), "B");
     ASSERT_FALSE(screen.audioManager().soundFontFile().empty());
 
@@ -430,8 +430,8 @@ TEST_F(JamTest, SwitchedOffTracksFallSilentWhilePlaying) {
 
 // Files that give no song: the alert, and the song already set up stays playable.
 TEST_F(JamTest, AFileThatYieldsNoSongGivesTheAlertAndKeepsTheSong) {
-    ASSERT_TRUE(open("good.mid", SongSpec{}));
-    const auto good = songBytes(SongSpec{});
+    ASSERT_TRUE(open("good.mid", SongPlan{}));
+    const auto good = songBytes(SongPlan{});
     std::vector<std::uint8_t> damaged = good;
     damaged[9] = 0x7F;  // the format: no such format
     std::vector<std::uint8_t> badChunk = good;
@@ -534,7 +534,7 @@ TEST_F(JamTest, TheBrowserListsTheBuiltInAndImportedSongsWithAPreview) {
 }
 
 TEST_F(JamTest, ADroppedFileIsKeptInTheInboxAndPlayed) {
-    const auto outside = writeSong("dropped song.mid", SongSpec{});
+    const auto outside = writeSong("dropped song.mid", SongPlan{});
     ASSERT_TRUE(screen.importFile(outside));
     const auto inbox = rig.frame.platform.paths().inbox();
     EXPECT_TRUE(std::filesystem::exists(inbox / "dropped song.mid"));
@@ -550,7 +550,7 @@ TEST_F(JamTest, ADroppedFileIsKeptInTheInboxAndPlayed) {
 }
 
 TEST_F(JamTest, DisplayModesCycleAndLeavingStopsTheSong) {
-    ASSERT_TRUE(open("twenty.mid", SongSpec{}));
+    ASSERT_TRUE(open("twenty.mid", SongPlan{}));
     std::vector<int> modes;
     for (int i = 0; i < 5; ++i) {
         modes.push_back(screen.displayMode());
