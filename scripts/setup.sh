@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-declarative-dev qt6-multimedia-dev qt6-connectivity-dev
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-controls
   qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtqml-workerscript
+  qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
   libgl-dev libplist-dev libfluidsynth-dev librtmidi-dev libasound2-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   timgm6mb-soundfont

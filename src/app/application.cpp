@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "app/qt_main_queue.h"
 #include "app/screen_set.h"
 #include "fretlight/qt/qt_ble_central.h"
+#include "platform/document_requests.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "store/doveded_shared_data.h"
@@ -68,6 +70,17 @@ int runApplication(int argc, char** argv) {
     const int idleIndex = static_cast<int>(args.indexOf("--idle-seconds"));
     const double idleSeconds =
         idleIndex >= 0 && idleIndex + 1 < args.size() ? args.at(idleIndex + 1).toDouble() : 0.0;
+
+    // A song named on the command line ("doveded song.mid") is played on the Jam screen, on
+    // which the window opens.
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (arg.startsWith(QStringLiteral("--"))) continue;
+        if (i > 0 && args.at(i - 1) == QStringLiteral("--idle-seconds")) continue;
+        doveded::DocumentRequests::shared().request(
+            std::filesystem::absolute(arg.toStdString()));
+        break;
+    }
 
     doveded::SteadyClock queueClock;
     auto platform = std::make_unique<doveded::SystemPlatform>(

@@ -148,10 +148,17 @@ class NewUserTest : public ::testing::Test {
 };
 
 TEST_F(NewUserTest, FirstSessionChordsInstrumentsCapoTuningAndTools) {
-    // The window opens on the Chords screen under the toolbar.
-    // The tabs the build has, Chords first.
+    // The window opens on the Jam screen; the tabs the build has, Chords first.
     ASSERT_FALSE(harness_->app().screens().isEmpty());
     EXPECT_EQ(harness_->app().screens().first(), "Chords");
+    EXPECT_EQ(main_->title(), "Doveded-Jam");
+    EXPECT_EQ(harness_->app().screens().at(harness_->app().currentIndex()), "Jam");
+    ASSERT_TRUE(waitUntil([&] { return item("jamKeyWheel") != nullptr; })) << "the Jam view";
+    step("00_jam");
+    // The Chords screen under the toolbar.
+    harness_->frame().root().changeRootViewControllerTo(ChordsViewController::kIdentifier);
+    ASSERT_TRUE(waitUntil([&] { return item("keyWheel") != nullptr; }));
+    ASSERT_TRUE(settled());
     EXPECT_EQ(main_->title(), "Doveded-Chords");
     ASSERT_TRUE(chords().ready());
     ASSERT_NE(item("keyWheel"), nullptr) << "the Chords view is shown";
