@@ -535,6 +535,16 @@ void MainViewController::keyBoardKeyUp(int note) {
     selectedKeys_.erase(note);
 }
 
+void MainViewController::midiNoteOn(int note) {
+    selectedKeys_.insert(note);
+    if (chordDetectorOn_ && selectedKeys_.size() > 1) updateDetectorText();
+    changed();
+}
+
+void MainViewController::midiNoteOff(int note) {
+    selectedKeys_.erase(note);
+}
+
 void MainViewController::playKeyboardNote(int note) {
     selectedKeys_.insert(note);
     if (chordDetectorOn_) updateDetectorText();

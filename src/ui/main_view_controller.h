@@ -213,6 +213,11 @@ class MainViewController {
     // --- piano and fretboard input
     virtual void keyBoardKeyDown(int note);
     void keyBoardKeyUp(int note);
+    // A note begins or ends on a MIDI keyboard or guitar. The base takes held notes as held
+    // piano keys (so the chord detective names them); a screen that asks for notes takes a
+    // played one as its answer.
+    virtual void midiNoteOn(int note);
+    virtual void midiNoteOff(int note);
     void playKeyboardNote(int note);
     const std::set<int>& selectedKeys() const { return selectedKeys_; }
     virtual void selectedNoteOnFretboard(int string, int note);
