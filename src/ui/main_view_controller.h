@@ -83,6 +83,7 @@ class MainViewController {
     static constexpr double kStrumMilliseconds = 30;
     static constexpr int kRightArrowUsage = 79;
     static constexpr int kLeftArrowUsage = 80;
+    static constexpr double kMidiReleaseSettleSeconds = 0.15;
 
     // Registers itself with the application as the screen that owns the fretboard.
     explicit MainViewController(ScreenDependencies deps);
@@ -332,6 +333,7 @@ class MainViewController {
     // Lets work posted to the main queue find out that the screen has gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::uint64_t metronomeListener_ = 0;
+    std::uint64_t midiReleases_ = 0;  // the last MIDI note let go, for the renaming after it
 };
 
 }  // namespace doveded
