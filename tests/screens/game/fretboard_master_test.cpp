@@ -318,10 +318,11 @@ TEST_F(GameTest, ANotePlayedOnAMidiInstrumentAnswersInAnyOctave) {
     play(input, target + 1);
     EXPECT_EQ(game->wrongCount(), 1);
 
+    const int right = rightButton();
     play(input, target + 12);
     EXPECT_EQ(game->correctCount(), 1);
     EXPECT_EQ(game->score(), -10 + 100);
-    EXPECT_EQ(game->gameState().noteButtons[rightButton()].glow, GameGlow::Green);
+    EXPECT_EQ(game->gameState().noteButtons[right].glow, GameGlow::Green);
 }
 
 TEST_F(NoteRaceTest, ANotePlayedOnAMidiInstrumentIsFoundOnANewStringEachTime) {
