@@ -15,6 +15,7 @@
 #include "fretlight/fretlight_host.h"
 #include "fretlight/le_discovery.h"
 #include "metronome/metronome_model.h"
+#include "fretboard/fretboard_view.h"
 #include "fretboard/hub_fretboards.h"
 #include "midi/midi_input.h"
 #include "midi/midi_output.h"

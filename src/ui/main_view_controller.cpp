@@ -536,13 +536,13 @@ void MainViewController::keyBoardKeyUp(int note) {
 }
 
 void MainViewController::midiNoteOn(int note) {
-    selectedKeys_.insert(note);
-    if (chordDetectorOn_ && selectedKeys_.size() > 1) updateDetectorText();
+    midiHeld_.insert(note);
+    if (chordDetectorOn_ && midiHeld_.size() > 1) updateDetectorText();
     changed();
 }
 
 void MainViewController::midiNoteOff(int note) {
-    if (!selectedKeys_.erase(note)) return;
+    if (!midiHeld_.erase(note)) return;
     changed();
     if (!chordDetectorOn_) return;
     // A chord let go ends note by note within a few milliseconds, and its name should stay;
@@ -551,7 +551,7 @@ void MainViewController::midiNoteOff(int note) {
     std::weak_ptr<int> alive = alive_;
     hub().queueMain().postAfter(kMidiReleaseSettleSeconds, [this, alive, release] {
         if (alive.expired() || release != midiReleases_) return;
-        if (chordDetectorOn_ && selectedKeys_.size() > 1) updateDetectorText();
+        if (chordDetectorOn_ && midiHeld_.size() > 1) updateDetectorText();
     });
 }
 

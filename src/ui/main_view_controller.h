@@ -214,11 +214,12 @@ class MainViewController {
     // --- piano and fretboard input
     virtual void keyBoardKeyDown(int note);
     void keyBoardKeyUp(int note);
-    // A note begins or ends on a MIDI keyboard or guitar. The base takes held notes as held
-    // piano keys (so the chord detective names them); a screen that asks for notes takes a
-    // played one as its answer.
+    // A note begins or ends on a MIDI keyboard or guitar. The base keeps the held notes for
+    // the chord detective to name; a screen that asks for notes takes a played one as its
+    // answer.
     virtual void midiNoteOn(int note);
     virtual void midiNoteOff(int note);
+    const std::set<int>& midiHeldNotes() const { return midiHeld_; }
     void playKeyboardNote(int note);
     const std::set<int>& selectedKeys() const { return selectedKeys_; }
     virtual void selectedNoteOnFretboard(int string, int note);
@@ -319,6 +320,7 @@ class MainViewController {
     std::map<std::string, std::vector<std::string>> contextualMenuItems_;
     std::vector<int> selectedNotes_;
     std::set<int> selectedKeys_;
+    std::set<int> midiHeld_;
     std::optional<std::vector<int>> currentChord_;
     bool chordDetectorOn_ = false;
     int octave_ = 0;

@@ -109,7 +109,7 @@ TEST_F(ChordsMidiInputTest, AChordPlayedIsNamedMarkedAndSoundedAndAnUnpluggedKey
     EXPECT_TRUE(heldMarks().empty());
     EXPECT_TRUE(sounding().empty()) << ::testing::PrintToString(sounding());
     EXPECT_TRUE(handler.soundingNotes().empty());
-    EXPECT_TRUE(screen.selectedKeys().empty());
+    EXPECT_TRUE(screen.midiHeldNotes().empty());
     platform.advance(1.0);
     EXPECT_THAT(screen.chordsState().detectorText, ::testing::StartsWith("C Major"));
 }
