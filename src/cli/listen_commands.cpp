@@ -50,8 +50,9 @@ int listenCommand(Context& ctx, const std::vector<std::string>& raw) {
         for (const auto& s : input.sources()) names.push_back(s.name);
         std::string known;
         for (const auto& n : names) known += (known.empty() ? "" : ", ") + n;
-        ctx.err << "doveded-cli: no MIDI source \"" << port << "\" now (sources: "
-                << (known.empty() ? "none" : known) << "); listening for it to appear\n";
+        ctx.err << "doveded-cli: no MIDI source \"" << port
+                << "\" now (sources: " << (known.empty() ? "none" : known)
+                << "); listening for it to appear\n";
     }
 
     Value::List lines;

@@ -101,8 +101,7 @@ void MidiInput::rescan() {
     // Sources that have gone, or are no longer chosen, let go of their notes.
     for (auto it = sessions_.begin(); it != sessions_.end();) {
         const auto& names = perBackend[it->second.backend];
-        const bool there =
-            std::find(names.begin(), names.end(), it->second.source) != names.end();
+        const bool there = std::find(names.begin(), names.end(), it->second.source) != names.end();
         if (there && wanted(it->second.source, choice)) {
             ++it;
             continue;
@@ -121,8 +120,8 @@ void MidiInput::rescan() {
             const std::uint64_t id = nextSession_++;
             std::weak_ptr<Shared> weak = shared_;
             MainQueue& queue = mainQueue_;
-            auto error = backends_[i]->open(
-                name, [weak, &queue, id](std::span<const std::uint8_t> bytes) {
+            auto error =
+                backends_[i]->open(name, [weak, &queue, id](std::span<const std::uint8_t> bytes) {
                     std::vector<std::uint8_t> message(bytes.begin(), bytes.end());
                     queue.post([weak, id, message = std::move(message)] {
                         if (auto s = weak.lock(); s && s->input) s->input->take(id, message);
@@ -150,7 +149,8 @@ void MidiInput::closeSession(std::map<std::uint64_t, Session>::iterator it) {
 
 void MidiInput::releaseAll() {
     for (auto& [id, s] : sessions_)
-        for (auto [channel, note] : std::set<std::pair<int, int>>(s.held)) noteOff(s, channel, note);
+        for (auto [channel, note] : std::set<std::pair<int, int>>(s.held))
+            noteOff(s, channel, note);
 }
 
 void MidiInput::take(std::uint64_t session, const std::vector<std::uint8_t>& message) {

@@ -1,13 +1,14 @@
 // The MIDI input's rules over a MIDI system of the test's own: which sources are heard, the
 // notes held over sources and channels, and the notes let go when a source goes.
 
+#include "midi/midi_input.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "midi/midi_input.h"
 #include "platform/platform.h"
 
 namespace doveded {
@@ -88,7 +89,7 @@ TEST_F(MidiInputTest, ANoteIsHeldUntilItsLastHolderLetsGo) {
     };
     const std::vector<Step> steps = {
         {"A", {0x90, 60, 100}, {60}, {"+60"}},
-        {"B", {0x91, 60, 90}, {60}, {"+60"}},  // the same note from another source
+        {"B", {0x91, 60, 90}, {60}, {"+60"}},   // the same note from another source
         {"A", {0x90, 60, 100}, {60}, {"+60"}},  // struck anew while held
         {"A", {0x80, 60, 0}, {60}, {}},         // B still holds it
         {"B", {0x91, 60, 0}, {}, {"-60"}},      // note-on at velocity 0 ends it

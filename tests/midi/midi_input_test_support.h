@@ -37,8 +37,7 @@ class TestKeyboard {
         bool heard = false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!heard && std::chrono::steady_clock::now() < deadline) {
-            if (jack_port_t* p =
-                    jack_port_by_name(probe, ("doveded-keyboard:" + port_).c_str()))
+            if (jack_port_t* p = jack_port_by_name(probe, ("doveded-keyboard:" + port_).c_str()))
                 heard = jack_port_connected(p) > 0;
             if (!heard) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

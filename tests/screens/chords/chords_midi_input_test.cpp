@@ -62,7 +62,8 @@ class ChordsMidiInputTest : public ::testing::Test {
     std::unique_ptr<MidiInput> input;
 };
 
-TEST_F(ChordsMidiInputTest, AChordPlayedIsNamedMarkedAndSoundedAndAnUnpluggedKeyboardLeavesNothing) {
+TEST_F(ChordsMidiInputTest,
+       AChordPlayedIsNamedMarkedAndSoundedAndAnUnpluggedKeyboardLeavesNothing) {
     auto& platform = rig.frame.platform;
     screen.toggleNoteDetectionMode();
     ASSERT_TRUE(screen.chordDetectorOn());
@@ -84,7 +85,9 @@ TEST_F(ChordsMidiInputTest, AChordPlayedIsNamedMarkedAndSoundedAndAnUnpluggedKey
             const int fret = note - rig.view.openNoteForString(s);
             if (fret < 0 || fret > rig.view.supportedFrets()) continue;
             expected[{s, fret}] = {note == 60 ? ButtonLook::Root : ButtonLook::Selected,
-                                   note == 60 ? "C" : note == 64 ? "E" : "G"};
+                                   note == 60   ? "C"
+                                   : note == 64 ? "E"
+                                                : "G"};
         }
     ASSERT_GE(expected.size(), 9u);
     EXPECT_EQ(heldMarks(), expected);
