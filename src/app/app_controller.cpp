@@ -15,6 +15,9 @@
 #include "fretlight/fretlight_host.h"
 #include "fretlight/le_discovery.h"
 #include "metronome/metronome_model.h"
+#include "fretboard/fretboard_view.h"
+#include "fretboard/hub_fretboards.h"
+#include "midi/midi_input.h"
 #include "midi/midi_output.h"
 #include "platform/notification_names.h"
 #include "screens/metronome/metronome_screen.h"
@@ -24,6 +27,7 @@
 #include "store/doveded_shared_data.h"
 #include "ui/app_frame.h"
 #include "ui/hamburger_menu.h"
+#include "ui/midi_input_handler.h"
 
 namespace doveded {
 
@@ -47,7 +51,14 @@ AppController::AppController(DovededSharedData& hub, Options options, QObject* p
         SettingsScreen::Hooks{[this]() -> MIDI& { return hub_.midi(); },
                               [this](bool on) { hub_.enableMidi(on); },
                               // The players already made follow a new reference pitch.
-                              [this](float hz) { hub_.retuneAudioPlayers(hz); }},
+                              [this](float hz) { hub_.retuneAudioPlayers(hz); },
+                              [this] {
+                                  std::vector<std::string> names;
+                                  if (midiInput_)
+                                      for (const auto& s : midiInput_->sources())
+                                          names.push_back(s.name);
+                                  return names;
+                              }},
         version_);
     tuner_ = std::make_unique<TunerScreen>(hub_, options_.audio);
     metronome_ = std::make_unique<MetronomeScreen>(hub_);
@@ -107,11 +118,23 @@ AppController::AppController(DovededSharedData& hub, Options options, QObject* p
     }
     // MIDI output that was left on is on again from the start.
     if (hub_.settings().midiMode()) hub_.enableMidi(true);
+    // A MIDI keyboard or guitar plays into the board and the screen in front.
+    if (frame_) {
+        midiInputHandler_ =
+            std::make_unique<MidiInputHandler>(hub_, &frame_->players(), hubFretboardView(hub_));
+        midiInput_ = std::make_unique<MidiInput>(
+            hub_.queueMain(), MidiInput::systemBackends("Doveded"),
+            [this] { return hub_.settings().midiInputPort(); });
+        midiInput_->setListener(
+            [handler = midiInputHandler_.get()](const MidiNoteEvent& e) { handler->noteEvent(e); });
+    }
     setSceneTitle();
     updateDisplayTick();
 }
 
 AppController::~AppController() {
+    midiInput_.reset();
+    midiInputHandler_.reset();
     hub_.notifications().removeObserver(this);
     hub_.holdDisplayTick(this, false);
     hamburger_.reset();

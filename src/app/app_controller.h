@@ -13,6 +13,8 @@
 
 namespace doveded {
 
+class MidiInput;
+class MidiInputHandler;
 class AppFrame;
 class AudioController;
 class HamburgerMenu;
@@ -230,6 +232,10 @@ class AppController : public QObject {
     std::unique_ptr<FretlightConfigScreen> fretlight_;
     std::unique_ptr<HelpModel> help_;
     std::unique_ptr<ScreenBase> screen_;
+    // Notes from a MIDI keyboard or guitar; the input goes first, so nothing reaches the
+    // handler once it has gone.
+    std::unique_ptr<MidiInputHandler> midiInputHandler_;
+    std::unique_ptr<MidiInput> midiInput_;
     Views views_;
     std::string shownScreen_;
 };

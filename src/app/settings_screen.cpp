@@ -68,6 +68,14 @@ void SettingsScreen::appear() {
         if (self) emit self->changed();
     });
     midi_->appear();
+    inputPorts_ = QStringList{QStringLiteral("All")};
+    if (hooks_.midiSources)
+        for (const auto& name : hooks_.midiSources())
+            if (!inputPorts_.contains(QString::fromStdString(name)))
+                inputPorts_.append(QString::fromStdString(name));
+    if (const auto chosen = QString::fromStdString(hub_.settings().midiInputPort());
+        !chosen.isEmpty() && !inputPorts_.contains(chosen))
+        inputPorts_.append(chosen);
     bluetoothSetting_ = hub_.fretlightEnabled();
     hub_.notifications().removeObserver(this);
     hub_.notifications().addObserver(this, kUpdateBluetoothStatus, [self](const auto&) {

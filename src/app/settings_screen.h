@@ -7,6 +7,8 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace doveded {
 
@@ -29,6 +31,9 @@ class SettingsScreen : public QObject {
     Q_PROPERTY(QString midiStatus READ midiStatus NOTIFY changed)
     Q_PROPERTY(QStringList midiDestinations READ midiDestinations NOTIFY changed)
     Q_PROPERTY(QString midiTitle READ midiTitle CONSTANT)
+    // The MIDI input's choices: "All", then the sources found when the screen appeared (and
+    // the stored choice, while its source is unplugged).
+    Q_PROPERTY(QStringList midiInputPorts READ midiInputPorts NOTIFY changed)
     Q_PROPERTY(bool bluetoothSetting READ bluetoothSetting NOTIFY changed)
     Q_PROPERTY(QString bluetoothStatus READ bluetoothStatus NOTIFY changed)
     Q_PROPERTY(QStringList fretboardMaterials READ fretboardMaterials CONSTANT)
@@ -43,6 +48,8 @@ class SettingsScreen : public QObject {
         std::function<void(bool)> enableMidi;
         // The new reference pitch, for the note players.
         std::function<void(float)> referenceChanged;
+        // The MIDI sources there are now, by name; none when absent.
+        std::function<std::vector<std::string>()> midiSources = {};
     };
 
     SettingsScreen(DovededSharedData& hub, Hooks hooks, QString version, QObject* parent = nullptr);
@@ -79,6 +86,7 @@ class SettingsScreen : public QObject {
     QString midiStatus() const;
     QStringList midiDestinations() const;
     QString midiTitle() const;
+    QStringList midiInputPorts() const { return inputPorts_; }
     bool bluetoothSetting() const { return bluetoothSetting_; }
     QString bluetoothStatus() const;
     QStringList fretboardMaterials() const { return materials_; }
@@ -102,6 +110,7 @@ class SettingsScreen : public QObject {
     std::unique_ptr<ReferenceFrequencyControl> reference_;
     std::unique_ptr<MidiSettingsSection> midi_;
     QVariantMap pending_;
+    QStringList inputPorts_;
     bool bluetoothSetting_ = false;
     QString error_;
 };

@@ -3,6 +3,7 @@
 #include "cli/cli.h"
 #include "cli/fretlight_commands.h"
 #include "cli/instrument_commands.h"
+#include "cli/listen_commands.h"
 #include "cli/metronome_commands.h"
 #include "cli/midi_commands.h"
 #include "cli/song_commands.h"
@@ -68,6 +69,7 @@ const std::vector<Command>& commands() {
         for (auto& c : fretlightCommands()) v.push_back(std::move(c));
         for (auto& c : metronomeCommands()) v.push_back(std::move(c));
         for (auto& c : midiCommands()) v.push_back(std::move(c));
+        for (auto& c : listenCommands()) v.push_back(std::move(c));
         for (auto& c : tunerCommands()) v.push_back(std::move(c));
         for (auto& c : soundCommands()) v.push_back(std::move(c));
         for (auto& c : songCommands()) v.push_back(std::move(c));

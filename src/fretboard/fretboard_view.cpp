@@ -187,6 +187,7 @@ void FretboardView::setInstrument(const std::string& name) {
     if (piano_ && pianoKeys_.empty()) buildKeyboard();
     for (auto& k : pianoKeys_) k.look = ButtonLook::Clear, k.down = false, k.colour.reset();
     refreshKeyLabels();
+    applyHeldNotes();
     changed();
 }
 
@@ -854,6 +855,7 @@ void FretboardView::moveCapo(int fret) {
     clearFretboardButtonStatus();
     reapplyKeyDisplay();
     if (fret > 0) setStringsOpen();
+    applyHeldNotes();
     endPass();
     if (viewController_) viewController_->moveCapoPositionFromFretboard(stored, *this);
 }
@@ -986,6 +988,47 @@ void FretboardView::playKeyboardNote(int note, double seconds) {
 
 void FretboardView::strumString(int string) {
     if (onStrum) onStrum(string);
+}
+
+// --- notes held on the MIDI input
+
+void FretboardView::showHeldNotes(const std::set<int>& notes) {
+    if (notes == heldNotes_) return;
+    heldNotes_ = notes;
+    applyHeldNotes();
+    changed();
+}
+
+void FretboardView::applyHeldNotes() {
+    // The key's colours: its root, its other scale notes, and notes outside it.
+    const auto key = hub_.theory().noteNumberForString(hub_.currentKey());
+    static constexpr std::array<int, 7> kMajor{0, 2, 4, 5, 7, 9, 11};
+    static constexpr std::array<int, 7> kMinor{0, 2, 3, 5, 7, 8, 10};
+    const auto& steps = hub_.isCurrentlyMinor() ? kMinor : kMajor;
+    auto lookOf = [&](int note) {
+        if (!key) return ButtonLook::Selected;
+        const int degree = pitchClass(note - *key);
+        if (degree == 0) return ButtonLook::Root;
+        return std::find(steps.begin(), steps.end(), degree) != steps.end() ? ButtonLook::Selected
+                                                                           : ButtonLook::Alternate;
+    };
+    const int capo = capoPosition();
+    for (int s = 0; s < strings_; ++s) {
+        const int open = openNoteForString(s);
+        for (auto& b : buttons_[static_cast<std::size_t>(s)]) {
+            const bool playable = b.fret >= capo && !(banjo_ && s == 0 && b.fret < 5);
+            if (playable && heldNotes_.count(open + b.fret))
+                b.held = HeldMark{lookOf(open + b.fret), noteName(s, b.fret)};
+            else
+                b.held.reset();
+        }
+    }
+    for (auto& k : pianoKeys_) {
+        if (heldNotes_.count(k.key.note))
+            k.held = lookOf(k.key.note);
+        else
+            k.held.reset();
+    }
 }
 
 // --- playing

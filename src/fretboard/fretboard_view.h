@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,14 @@ class MainViewController;
 // The four looks of a fret position, and no background at all.
 enum class ButtonLook { Clear, Default, Selected, Root, Alternate };
 
+// A note held on the MIDI input, shown over whatever the position shows: its note name in the
+// key's colours (the key's root, the key's other notes, notes outside the key).
+struct HeldMark {
+    ButtonLook look = ButtonLook::Selected;
+    std::string title;
+    bool operator==(const HeldMark&) const = default;
+};
+
 // One fret position of the board.
 struct StringButton {
     int string = 0;
@@ -34,6 +43,7 @@ struct StringButton {
     std::string image;  // "unusedstring" on the open position of a string that plays nothing
     bool hidden = false;
     std::optional<NoteColour> colour;  // the Note Finder's colour, over the look
+    std::optional<HeldMark> held;      // over everything else while the note is held
     bool operator==(const StringButton&) const = default;
 };
 
@@ -55,6 +65,7 @@ struct PianoKeyView {
     bool down = false;
     ButtonLook look = ButtonLook::Clear;
     std::optional<NoteColour> colour;
+    std::optional<ButtonLook> held;  // held on the MIDI input: shown down in the key's colour
 };
 
 // The fretboard every feature screen shows: one button per string and fret, sized to the
@@ -122,6 +133,8 @@ class FretboardView final : public ScreenFretboard, public FretboardMarks {
     void clearAndSend() override;
     void playKeyboardNote(int note, double seconds) override;
     void strumString(int string) override;
+    void showHeldNotes(const std::set<int>& notes) override;
+    const std::set<int>& heldNotes() const { return heldNotes_; }
 
     // --- display
     void showButtonsScaleDef(const std::string& keyName,
@@ -235,6 +248,8 @@ class FretboardView final : public ScreenFretboard, public FretboardMarks {
     void buildGrid();
     void buildKeyboard();
     void refreshKeyLabels();
+    // Puts the held notes' marks on the positions and keys that play them now.
+    void applyHeldNotes();
     void lightKeys(const std::vector<int>& notes, int rootPitchClass);
     std::shared_ptr<DovededAudioPlayer> player() const;
     void playNote(int string, int note);
@@ -278,6 +293,7 @@ class FretboardView final : public ScreenFretboard, public FretboardMarks {
 
     bool dragSounded_ = false;
     std::vector<PianoKeyView> pianoKeys_;
+    std::set<int> heldNotes_;
 };
 
 }  // namespace doveded

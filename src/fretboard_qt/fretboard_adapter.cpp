@@ -110,19 +110,20 @@ QVariant FretboardButtonModel::data(const QModelIndex& index, int role) const {
             return b.string;
         case FretRole:
             return b.fret;
+        // A note held on the MIDI input shows over whatever the position shows.
         case TitleRole:
-            return QString::fromStdString(b.title);
+            return QString::fromStdString(b.held ? b.held->title : b.title);
         case LookRole:
-            return lookName(b.look);
+            return lookName(b.held ? b.held->look : b.look);
         case SelectedRole:
-            return b.look == ButtonLook::Selected || b.look == ButtonLook::Root ||
+            return b.held || b.look == ButtonLook::Selected || b.look == ButtonLook::Root ||
                    b.look == ButtonLook::Alternate;
         case HiddenRole:
-            return b.hidden;
+            return b.hidden && !b.held;
         case UnusedRole:
-            return b.image == FretboardView::kUnusedStringImage;
+            return !b.held && b.image == FretboardView::kUnusedStringImage;
         case ColourRole:
-            return colourValue(b.colour);
+            return b.held ? QVariant() : colourValue(b.colour);
         case XRole:
             return r.x;
         case YRole:
@@ -174,11 +175,11 @@ QVariant PianoKeyModel::data(const QModelIndex& index, int role) const {
         case LabelShownRole:
             return k.labelShown;
         case DownRole:
-            return k.down;
+            return k.down || k.held.has_value();
         case LookRole:
-            return lookName(k.look);
+            return lookName(k.held ? *k.held : k.look);
         case ColourRole:
-            return colourValue(k.colour);
+            return k.held ? QVariant() : colourValue(k.colour);
         case XRole:
             return x_[i];
         default:
@@ -225,7 +226,7 @@ void PianoKeyModel::update(std::vector<PianoKeyView> keys) {
         const PianoKeyView& a = keys[i];
         const PianoKeyView& b = keys_[i];
         if (a.label == b.label && a.labelShown == b.labelShown && a.down == b.down &&
-            a.look == b.look && a.colour == b.colour)
+            a.look == b.look && a.colour == b.colour && a.held == b.held)
             continue;
         keys_[i] = a;
         const QModelIndex at = index(static_cast<int>(i));

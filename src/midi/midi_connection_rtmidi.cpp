@@ -1,7 +1,6 @@
 // The real MIDI systems under the connection layer: the ALSA sequencer and JACK, through
-// RtMidi. JACK is watched by a small client of our own, which tells whether a server runs and
-// when its ports change; RtMidi objects are only made while the system is there (RtMidi would
-// otherwise complain on standard error at every rescan).
+// RtMidi. RtMidi objects are only made while the system is there (RtMidi would otherwise
+// complain on standard error at every rescan).
 
 #include <jack/jack.h>
 #include <rtmidi/RtMidi.h>
@@ -17,83 +16,12 @@
 #include <vector>
 
 #include "midi/midi_connection.h"
+#include "midi/rtmidi_support.h"
 #include "platform/log.h"
 
 namespace doveded {
 
 namespace {
-
-void jackMessage(const char* message) {
-    log(LogLevel::Debug, std::string("jack: ") + (message ? message : ""));
-}
-
-// Whether a JACK server runs, and word when its ports change.
-class JackWatch {
-  public:
-    explicit JackWatch(std::string clientName) : clientName_(std::move(clientName) + " watch") {
-        static std::once_flag quiet;
-        std::call_once(quiet, [] {
-            jack_set_error_function(jackMessage);
-            jack_set_info_function(jackMessage);
-        });
-    }
-    ~JackWatch() { closeClient(); }
-
-    bool serverRunning() {
-        if (client_ && alive_) return true;
-        closeClient();
-        // Never start a server: we only join one that runs.
-        client_ = jack_client_open(clientName_.c_str(), JackNoStartServer, nullptr);
-        if (!client_) return false;
-        alive_ = true;
-        jack_on_shutdown(client_, &JackWatch::shutDown, this);
-        jack_set_port_registration_callback(client_, &JackWatch::portRegistered, this);
-        if (jack_activate(client_) != 0) {
-            closeClient();
-            return false;
-        }
-        return true;
-    }
-
-    void setChangeCallback(std::function<void()> callback) {
-        std::lock_guard lock(callbackMutex_);
-        callback_ = std::move(callback);
-    }
-
-  private:
-    void closeClient() {
-        if (client_) jack_client_close(client_);
-        client_ = nullptr;
-        alive_ = false;
-    }
-    void changed() {
-        std::lock_guard lock(callbackMutex_);
-        if (callback_) callback_();
-    }
-    static void shutDown(void* arg) {
-        auto* self = static_cast<JackWatch*>(arg);
-        self->alive_ = false;
-        self->changed();
-    }
-    static void portRegistered(jack_port_id_t, int, void* arg) {
-        static_cast<JackWatch*>(arg)->changed();
-    }
-
-    std::string clientName_;
-    jack_client_t* client_ = nullptr;
-    std::atomic<bool> alive_{false};
-    std::mutex callbackMutex_;
-    std::function<void()> callback_;
-};
-
-// RtMidi reports trouble through this, per object, instead of standard error or exceptions.
-struct RtMidiErrors {
-    std::string last;
-    static void record(RtMidiError::Type type, const std::string& text, void* data) {
-        if (type == RtMidiError::DEBUG_WARNING) return;
-        static_cast<RtMidiErrors*>(data)->last = text;
-    }
-};
 
 struct Port {
     std::unique_ptr<RtMidiErrors> errors = std::make_unique<RtMidiErrors>();
@@ -197,11 +125,7 @@ class RtMidiBackend final : public MidiBackend {
         return std::nullopt;
     }
 
-    bool systemThere() {
-        if (jack_) return jack_->serverRunning();
-        std::error_code ec;
-        return std::filesystem::exists("/dev/snd/seq", ec);
-    }
+    bool systemThere() { return midiSystemThere(api_, jack_.get()); }
 
     bool makePort(Port& port) {
         try {

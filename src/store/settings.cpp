@@ -108,6 +108,9 @@ struct SettingsFields {
             {"lowGMode", &S::lowGMode_, Load::NonZero, setter(&S::setLowGMode)},
             {"audioDriver", &S::audioDriver_, Load::Text, textSetter(&S::setAudioDriver)},
             {"soundFont", &S::soundFont_, Load::Text, textSetter(&S::setSoundFont)},
+            {"midiInputPort", &S::midiInputPort_, Load::Text, textSetter(&S::setMidiInputPort)},
+            {"midiInputSound", &S::midiInputSound_, Load::AnyValue,
+             setter(&S::setMidiInputSound)},
         };
         return fields;
     }
@@ -295,6 +298,7 @@ DOVEDED_BOOL_SETTER(setMidiMode, midiMode_, "midiMode")
 DOVEDED_BOOL_SETTER(setShowInversions, showInversions_, "showInversions")
 DOVEDED_BOOL_SETTER(setFlashFretlightRootNotes, flashFretlightRootNotes_, "flashFretlightRootNotes")
 DOVEDED_BOOL_SETTER(setLowGMode, lowGMode_, "lowGMode")
+DOVEDED_BOOL_SETTER(setMidiInputSound, midiInputSound_, "midiInputSound")
 
 DOVEDED_INT_SETTER(setShowNotesMode, std::int32_t, showNotesMode_, "showNotesMode")
 DOVEDED_INT_SETTER(setNoteFinderMap, std::int32_t, noteFinderMap_, "noteFinderMap")
@@ -315,6 +319,7 @@ DOVEDED_TEXT_SETTER(setCurrentScale, currentScale_, "scale")
 DOVEDED_TEXT_SETTER(setCurrentKey, currentKey_, "key")
 DOVEDED_TEXT_SETTER(setAudioDriver, audioDriver_, "audioDriver")
 DOVEDED_TEXT_SETTER(setSoundFont, soundFont_, "soundFont")
+DOVEDED_TEXT_SETTER(setMidiInputPort, midiInputPort_, "midiInputPort")
 
 #undef DOVEDED_BOOL_SETTER
 #undef DOVEDED_INT_SETTER

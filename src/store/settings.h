@@ -124,6 +124,13 @@ class Settings {
     // DOVEDED_SOUNDFONT overrides it.
     const std::string& soundFont() const { return soundFont_; }
     void setSoundFont(std::string v);
+    // The MIDI source played notes are taken from: "All" (every keyboard or instrument
+    // plugged in) or one source's name.
+    const std::string& midiInputPort() const { return midiInputPort_; }
+    void setMidiInputPort(std::string v);
+    // Whether notes played on a MIDI keyboard or guitar also sound through the note player.
+    bool midiInputSound() const { return midiInputSound_; }
+    void setMidiInputSound(bool v);
 
     // --- in memory only
     bool reverbOn() const { return reverbOn_; }
@@ -184,6 +191,8 @@ class Settings {
     std::string lastMetronome_ = "4/4";
     std::string audioDriver_;
     std::string soundFont_;
+    std::string midiInputPort_ = "All";
+    bool midiInputSound_ = true;
     std::string fretboardMaterial2_ = "RoseWood";
     std::string currentInstrument_ = "Electric Guitar";
     bool midiUseNetwork_ = false;

@@ -535,6 +535,26 @@ void MainViewController::keyBoardKeyUp(int note) {
     selectedKeys_.erase(note);
 }
 
+void MainViewController::midiNoteOn(int note) {
+    midiHeld_.insert(note);
+    if (chordDetectorOn_ && midiHeld_.size() > 1) updateDetectorText();
+    changed();
+}
+
+void MainViewController::midiNoteOff(int note) {
+    if (!midiHeld_.erase(note)) return;
+    changed();
+    if (!chordDetectorOn_) return;
+    // A chord let go ends note by note within a few milliseconds, and its name should stay;
+    // notes still held a moment later, after one finger lifted, are named again.
+    const std::uint64_t release = ++midiReleases_;
+    std::weak_ptr<int> alive = alive_;
+    hub().queueMain().postAfter(kMidiReleaseSettleSeconds, [this, alive, release] {
+        if (alive.expired() || release != midiReleases_) return;
+        if (chordDetectorOn_ && midiHeld_.size() > 1) updateDetectorText();
+    });
+}
+
 void MainViewController::playKeyboardNote(int note) {
     selectedKeys_.insert(note);
     if (chordDetectorOn_) updateDetectorText();

@@ -83,6 +83,7 @@ class MainViewController {
     static constexpr double kStrumMilliseconds = 30;
     static constexpr int kRightArrowUsage = 79;
     static constexpr int kLeftArrowUsage = 80;
+    static constexpr double kMidiReleaseSettleSeconds = 0.15;
 
     // Registers itself with the application as the screen that owns the fretboard.
     explicit MainViewController(ScreenDependencies deps);
@@ -213,6 +214,12 @@ class MainViewController {
     // --- piano and fretboard input
     virtual void keyBoardKeyDown(int note);
     void keyBoardKeyUp(int note);
+    // A note begins or ends on a MIDI keyboard or guitar. The base keeps the held notes for
+    // the chord detective to name; a screen that asks for notes takes a played one as its
+    // answer.
+    virtual void midiNoteOn(int note);
+    virtual void midiNoteOff(int note);
+    const std::set<int>& midiHeldNotes() const { return midiHeld_; }
     void playKeyboardNote(int note);
     const std::set<int>& selectedKeys() const { return selectedKeys_; }
     virtual void selectedNoteOnFretboard(int string, int note);
@@ -313,6 +320,7 @@ class MainViewController {
     std::map<std::string, std::vector<std::string>> contextualMenuItems_;
     std::vector<int> selectedNotes_;
     std::set<int> selectedKeys_;
+    std::set<int> midiHeld_;
     std::optional<std::vector<int>> currentChord_;
     bool chordDetectorOn_ = false;
     int octave_ = 0;
@@ -327,6 +335,7 @@ class MainViewController {
     // Lets work posted to the main queue find out that the screen has gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::uint64_t metronomeListener_ = 0;
+    std::uint64_t midiReleases_ = 0;  // the last MIDI note let go, for the renaming after it
 };
 
 }  // namespace doveded

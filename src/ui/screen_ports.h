@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,9 @@ class ScreenFretboard : public NoteDisplay {
     virtual void setFretButtonTitle(int string, int fret, const std::string& title) = 0;
     // Scrolls so that the fret is in sight.
     virtual void resetOriginForFret(int fret) = 0;
+    // The notes held on the MIDI input, shown over everything else at every position (and on
+    // every key) that plays them until they are let go; an empty set takes them all away.
+    virtual void showHeldNotes(const std::set<int>& notes) { (void)notes; }
 };
 
 // The note players, one per sound identifier, made on first request.

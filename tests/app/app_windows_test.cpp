@@ -229,8 +229,16 @@ TEST_F(AppWindowsTest, SettingsMidiSwitchShowsTheDestinationsStatus) {
     EXPECT_TRUE(app().settingsScreen().midiOn());
     // No MIDI system in the test: nothing to send to, said plainly.
     EXPECT_EQ(textOf(item("midiStatus")), "NONE AVAILABLE");
+    // The MIDI input hears every source unless one is chosen; its sound switch waits for OK.
+    ASSERT_TRUE(item("midiInputWheel"));
+    EXPECT_EQ(app().settingsScreen().midiInputPorts(), QStringList{"All"});
+    EXPECT_EQ(textOf(item("midiInputSoundButton")), "ON");
+    click(main_, item("midiInputSoundButton"));
+    EXPECT_EQ(textOf(item("midiInputSoundButton")), "OFF");
+    EXPECT_TRUE(harness_->hub().settings().midiInputSound());
     click(main_, item("settingsOk"));
     EXPECT_TRUE(harness_->hub().settings().midiMode());
+    EXPECT_FALSE(harness_->hub().settings().midiInputSound());
 }
 
 TEST_F(AppWindowsTest, FretlightPopoverBluetoothButtonAndOption) {

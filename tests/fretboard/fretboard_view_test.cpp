@@ -611,3 +611,57 @@ TEST(FretboardGeometryTest, FretsShrinkInlaysSitWhereTheRecordSaysAndOrientation
 
 }  // namespace
 }  // namespace doveded
+
+namespace doveded {
+namespace {
+
+// Each position marked as held: (string, fret) to its look.
+std::map<std::pair<int, int>, ButtonLook> heldLooks(const FretboardView& view) {
+    std::map<std::pair<int, int>, ButtonLook> looks;
+    for (const auto& row : view.buttons())
+        for (const auto& b : row)
+            if (b.held) looks[{b.string, b.fret}] = b.held->look;
+    return looks;
+}
+
+TEST(FretboardHeldNotes, HeldNotesShowOverTheMarksAtPlayablePositionsInTheKeysColours) {
+    FretboardRig rig;
+    rig.frame.hub.setCurrentKey("A");
+    rig.view.showNotePositions(fingering(rig, {0, 0, 2, 2, 2, 0}, 9));  // A major's shape
+    const auto marks = rig.view.buttons();
+    // A2 (the key's root), C3 (outside A major), E4 (in the key).
+    rig.view.showHeldNotes({45, 48, 64});
+    using L = ButtonLook;
+    EXPECT_EQ(heldLooks(rig.view), (std::map<std::pair<int, int>, L>{
+                                       {{0, 5}, L::Root},
+                                       {{1, 0}, L::Root},
+                                       {{0, 8}, L::Alternate},
+                                       {{1, 3}, L::Alternate},
+                                       {{2, 14}, L::Selected},
+                                       {{3, 9}, L::Selected},
+                                       {{4, 5}, L::Selected},
+                                       {{5, 0}, L::Selected},
+                                       {{1, 19}, L::Selected},
+                                   }));
+    EXPECT_EQ(rig.view.button(0, 8).held->title, "C");
+    // What the board showed is untouched beneath, and back once the notes are let go.
+    rig.view.showHeldNotes({});
+    EXPECT_EQ(rig.view.buttons(), marks);
+
+    // Below a capo nothing is played.
+    rig.view.showHeldNotes({45});
+    rig.view.moveCapo(3);
+    EXPECT_EQ(heldLooks(rig.view), (std::map<std::pair<int, int>, L>{{{0, 5}, L::Root}}));
+    rig.view.moveCapo(-1);
+
+    // The keyboard presses the held key in the same colour.
+    rig.useInstrument("Piano");
+    ASSERT_NE(rig.view.pianoKey(45), nullptr);
+    EXPECT_EQ(rig.view.pianoKey(45)->held, L::Root);
+    EXPECT_FALSE(rig.view.pianoKey(57)->held);
+    rig.view.showHeldNotes({});
+    EXPECT_FALSE(rig.view.pianoKey(45)->held);
+}
+
+}  // namespace
+}  // namespace doveded

@@ -30,6 +30,8 @@ TEST(Settings, AFreshInstallReadsTheDefaults) {
     EXPECT_TRUE(s.showFretNumbering());
     EXPECT_TRUE(s.showFretNumbers());
     EXPECT_FALSE(s.advanced());
+    EXPECT_EQ(s.midiInputPort(), "All");
+    EXPECT_TRUE(s.midiInputSound());
     // The five keys whose default is written back, and no others.
     EXPECT_EQ(store.integer("capoPosition"), -1);
     EXPECT_EQ(store.integer("capoPosition2"), -1);
@@ -69,6 +71,7 @@ TEST(Settings, ZeroCountsAsMissingExceptWhereAStoredFalseIsHonoured) {
     store.set("showFretNumbers", Value(false));    // plain boolean: false is "missing"
     store.set("showFretNumbering", Value(false));  // honoured
     store.set("showUnplayables", Value(true));
+    store.set("midiInputSound", Value(false));  // honoured: on by default
     Settings s(&store);
     EXPECT_EQ(s.capoPosition(), -1);
     EXPECT_EQ(store.integer("capoPosition"), -1);
@@ -78,6 +81,7 @@ TEST(Settings, ZeroCountsAsMissingExceptWhereAStoredFalseIsHonoured) {
     EXPECT_TRUE(s.showFretNumbers());
     EXPECT_FALSE(s.showFretNumbering());
     EXPECT_TRUE(s.showUnplayableChords());
+    EXPECT_FALSE(s.midiInputSound());
 }
 
 TEST(Settings, ValuesOfTheWrongTypeLeaveTheDefault) {

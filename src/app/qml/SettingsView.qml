@@ -188,6 +188,19 @@ Item {
                     checked: root.model ? root.model.midiNetworkOn : false
                     onToggled: root.model.useNetworkButtonPushed()
                 }
+                Text { text: qsTr("MIDI input (keyboard or guitar)"); color: Theme.text; font.pixelSize: 15 }
+                PickerWheel {
+                    objectName: "midiInputWheel"
+                    width: parent.width
+                    height: 34 * 3
+                    visibleItemCount: 3
+                    model: root.model ? root.model.midiInputPorts : []
+                    Component.onCompleted: currentIndex = Math.max(0, model.indexOf(root.val("midiInputPort")))
+                    onModelChanged: currentIndex = Math.max(0, model.indexOf(root.val("midiInputPort")))
+                    onMoved: (index) => root.put("midiInputPort", model[index])
+                    onReselected: (index) => root.put("midiInputPort", model[index])
+                }
+                ToggleRow { objectName: "midiInputSound"; text: qsTr("Sound the notes played on the MIDI input"); checked: root.val("midiInputSound"); onToggled: root.put("midiInputSound", !checked) }
                 GroupHeading { width: parent.width; text: root.model ? root.model.midiTitle : "" }
                 Text {
                     objectName: "midiStatus"

@@ -397,7 +397,14 @@ void ChordsViewController::updateChordDetectorText() {
     const auto key = RecognitionKey::current(hub().theory(), hub().keyState());
     std::optional<std::vector<ChordRecord>> records;
     std::vector<int> notes;
-    if (!selectedKeys().empty()) {
+    if (midiHeldNotes().size() > 1) {
+        // Notes held on a MIDI instrument sound where they are played: the lowest is the bass,
+        // as for notes chosen on the fretboard.
+        notes.assign(midiHeldNotes().begin(), midiHeldNotes().end());
+        notes.front() += kMarker;
+        records = recogniser().chordRecogniser(notes, key);
+        notes.front() -= kMarker;
+    } else if (!selectedKeys().empty()) {
         // Keys name their chord by pitch class, the lowest class as the root.
         int lowest = 999;
         std::size_t rootIndex = 0;

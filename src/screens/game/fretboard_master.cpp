@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <any>
 #include <cstdio>
+#include <optional>
 
 #include "fretboard/fretboard_view.h"
 #include "platform/notification_names.h"
@@ -229,8 +230,45 @@ void FretboardMaster::noteRaceButtonRefresh() {
 
 void FretboardMaster::selectNote(int index) {
     if (index < 0 || index >= kNoteButtons) return;
+    if (!buttons_[static_cast<std::size_t>(index)].enabled) return;
+    answerNote(index);
+    playNote(noteForButton(index));
+    changed();
+}
+
+void FretboardMaster::midiNoteOn(int note) {
+    MainViewController::midiNoteOn(note);
+    if (!isRunning_ || !fretboard()) return;
+    if (!noteRaceMode_) {
+        for (int i = 0; i < kNoteButtons; ++i) {
+            if (pitchClass(noteForButton(i)) != pitchClass(note)) continue;
+            if (!buttons_[static_cast<std::size_t>(i)].enabled) return;  // already ruled out
+            answerNote(i);
+            changed();
+            return;
+        }
+        return;
+    }
+    // The positions that play the note, on the strings taking part; one still to be found
+    // first, so that a right note counts on a new string each time.
+    const int strings = std::min(board().numberOfStrings(), kMaxStrings);
+    std::optional<std::pair<int, int>> position;
+    for (int s = 0; s < strings; ++s) {
+        if (!enabled_[static_cast<std::size_t>(s)]) continue;
+        const int fret = note - board().openNoteForString(s);
+        if (fret < fretRange(s).first || fret > board().supportedFrets()) continue;
+        if (disabledPositions_.count({s, fret})) continue;
+        if (!found_[static_cast<std::size_t>(s)]) {
+            position = {s, fret};
+            break;
+        }
+        if (!position) position = {s, fret};
+    }
+    if (position) stringButtonPushed(position->first, position->second);
+}
+
+void FretboardMaster::answerNote(int index) {
     auto& button = buttons_[static_cast<std::size_t>(index)];
-    if (!button.enabled) return;
     if (isRunning_ && !noteRaceMode_ && !answerPending_) {
         answerPending_ = true;
         if (pitchClass(noteForButton(index)) == currentPitchClass_) {
@@ -259,8 +297,6 @@ void FretboardMaster::selectNote(int index) {
             answerPending_ = false;
         }
     }
-    playNote(noteForButton(index));
-    changed();
 }
 
 // --- questions

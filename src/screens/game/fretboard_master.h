@@ -87,6 +87,11 @@ class FretboardMaster : public MainViewController, public KeyChangePopoverDelega
     void updateSettings() override;
     // The toolbar's notes button peeks for a second, as the menu's "Fretboard Notes" does.
     void switchShowNotesMode() override;
+    // A note played on a MIDI keyboard or guitar answers the question as a press of the note
+    // button of its name does (standard game), or as a tap on a position that plays it, on
+    // the first string taking part where it is still to be found (note race). It has sounded
+    // already, so the game does not play it again.
+    void midiNoteOn(int note) override;
 
     // --- the game's buttons
     // Start, pause or resume.
@@ -158,6 +163,8 @@ class FretboardMaster : public MainViewController, public KeyChangePopoverDelega
     void checkAvailableString();
     void checkNoteRaceNote(int string, int fret, int note);
     void showScaleNotes();
+    // A note button's answer, scored while a standard game runs.
+    void answerNote(int index);
     void clearTarget();
     void hideCapo();
     void flash(bool right);

@@ -278,6 +278,29 @@ TEST_F(ChordsScreenTest, TheKeyboardDetectiveNamesHeldKeys) {
     EXPECT_EQ(screen.detectedChordType(), "Major");
 }
 
+TEST_F(ChordsScreenTest, TheDetectiveNamesMidiNotesWithTheLowestAsTheBassAndRenamesWhatStaysHeld) {
+    screen.toggleNoteDetectionMode();
+    // G3, B3 and D4: G major, though D is the lowest pitch class.
+    for (int note : {55, 59, 62}) screen.midiNoteOn(note);
+    EXPECT_THAT(screen.chordsState().detectorText, ::testing::StartsWith("G Major"));
+    EXPECT_EQ(screen.detectedChordKey(), "G");
+    // D4, G4, B4 over a held D3: the same chord with D in the bass.
+    for (int note : {55, 59}) screen.midiNoteOff(note);
+    for (int note : {50, 67, 71}) screen.midiNoteOn(note);
+    EXPECT_THAT(screen.chordsState().detectorText, ::testing::StartsWith("G/D"));
+
+    // A finger lifted: what stays held is named a moment later.
+    screen.midiNoteOff(67);  // no G left
+    EXPECT_THAT(screen.chordsState().detectorText, ::testing::StartsWith("G/D"));
+    rig.frame.platform.advance(MainViewController::kMidiReleaseSettleSeconds);
+    EXPECT_THAT(screen.chordsState().detectorText, ::testing::Not(::testing::StartsWith("G/D")));
+    // The whole chord let go together keeps its name.
+    const std::string last = screen.chordsState().detectorText;
+    for (int note : {50, 62, 71}) screen.midiNoteOff(note);
+    rig.frame.platform.advance(1.0);
+    EXPECT_EQ(screen.chordsState().detectorText, last);
+}
+
 TEST_F(ChordsScreenTest, WithTheCapoAt2TheTransposerRaisesTheShapesAndNamesD) {
     rig.view.moveCapo(2);
     settle();

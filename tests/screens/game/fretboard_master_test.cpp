@@ -13,6 +13,7 @@
 #include "sound/sound_bank_player.h"
 #include "store/doveded_shared_data.h"
 #include "theory/notes.h"
+#include "ui/midi_input_handler.h"
 
 namespace doveded {
 namespace {
@@ -295,6 +296,50 @@ TEST_F(NoteRaceTest, ANoteRaceOnThreeStringsScoresEachFindAndTheBonusThenAsksAno
     advance(2.5);
     EXPECT_EQ(rig.view.button(2, lastFret).title, "?");
     EXPECT_EQ(rig.view.button(4, 0).image, FretboardView::kUnusedStringImage);
+}
+
+// Notes played on a MIDI keyboard or guitar, as the program's MIDI input hands them on.
+void play(MidiInputHandler& input, int note) {
+    input.noteEvent(MidiNoteEvent{note, 100, true, "keys"});
+    input.noteEvent(MidiNoteEvent{note, 0, false, "keys"});
+}
+
+TEST_F(GameTest, ANotePlayedOnAMidiInstrumentAnswersInAnyOctave) {
+    MidiInputHandler input(hub(), &rig.frame.players, rig.view);
+    play(input, 60);  // no game under way: nothing is scored
+    EXPECT_EQ(game->correctCount() + game->wrongCount(), 0);
+
+    game->startButtonPushed();
+    const int target = targetNote();
+    play(input, target + 13);
+    EXPECT_EQ(game->wrongCount(), 1);
+    EXPECT_EQ(game->score(), -10);
+    advance(0.6);  // its button is off now: the same wrong note again costs nothing more
+    play(input, target + 1);
+    EXPECT_EQ(game->wrongCount(), 1);
+
+    const int right = rightButton();
+    play(input, target + 12);
+    EXPECT_EQ(game->correctCount(), 1);
+    EXPECT_EQ(game->score(), -10 + 100);
+    EXPECT_EQ(game->gameState().noteButtons[right].glow, GameGlow::Green);
+}
+
+TEST_F(NoteRaceTest, ANotePlayedOnAMidiInstrumentIsFoundOnANewStringEachTime) {
+    MidiInputHandler input(hub(), &rig.frame.players, rig.view);
+    game->startButtonPushed();
+    const int pitch = *hub().theory().noteNumberForString(game->currentNote());
+    // The pitch on the low E string, high enough that the A string plays it five frets lower.
+    const int fret = fretOf(0, pitch) + (fretOf(0, pitch) < 5 ? 12 : 0);
+    const int note = rig.view.openNoteForString(0) + fret;
+    play(input, note);
+    play(input, note);
+    EXPECT_TRUE(game->stringFound(0));
+    EXPECT_TRUE(game->stringFound(1));
+    EXPECT_EQ(game->correctCount(), 2);
+    EXPECT_EQ(rig.view.button(1, note - rig.view.openNoteForString(1)).look, ButtonLook::Root);
+    play(input, note + 1);
+    EXPECT_EQ(game->wrongCount(), 1);
 }
 
 TEST_F(NoteRaceTest, LeavingDuringANoteRaceGivesBackTheKeyThePlayerCameWith) {
