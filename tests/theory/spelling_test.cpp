@@ -248,8 +248,9 @@ TEST_F(ShippedSpelling, EveryChordAndScaleTypeIsWrittenOnItsDegreesInEveryKey) {
                 const int letter = (tonic.letter + degree - 1) % 7;
                 const SpelledNote onLetter{letter, 0};
                 const int needed = (pc - onLetter.pitchClass() + 18) % 12 - 6;
-                if (std::abs(needed) <= 2)
+                if (std::abs(needed) <= 2) {
                     EXPECT_EQ(note->letter, letter) << join(names);
+                }
             }
         }
     }
