@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-declarative-dev qt6-multimedia-dev qt6-connectivity-dev
+  qt6-base-dev qt6-declarative-dev qt6-multimedia-dev qt6-connectivity-dev qt6-svg-dev
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-controls
   qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtqml-workerscript
   qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
@@ -14,6 +14,7 @@ PACKAGES=(
   timgm6mb-soundfont
   pulseaudio pulseaudio-utils jackd2 libjack-jackd2-dev
   libaubio-dev
+  poppler-utils
 )
 
 missing=()

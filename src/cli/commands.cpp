@@ -1,6 +1,9 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#ifdef DOVEDED_CHARTS
+#include "cli/chart_commands.h"
+#endif
 #include "cli/fretlight_commands.h"
 #include "cli/instrument_commands.h"
 #include "cli/listen_commands.h"
@@ -73,6 +76,9 @@ const std::vector<Command>& commands() {
         for (auto& c : tunerCommands()) v.push_back(std::move(c));
         for (auto& c : soundCommands()) v.push_back(std::move(c));
         for (auto& c : songCommands()) v.push_back(std::move(c));
+#ifdef DOVEDED_CHARTS
+        for (auto& c : chartCommands()) v.push_back(std::move(c));
+#endif
         return v;
     }();
     return all;

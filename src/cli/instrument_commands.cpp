@@ -15,35 +15,6 @@
 
 namespace doveded::cli {
 
-namespace {
-
-// The instrument side of one run: the hub's catalogue and theory tables.
-struct InstrumentRun {
-    explicit InstrumentRun(Context& ctx)
-        : resources(ctx.hub.theory()), catalogue(ctx.hub.instrumentCatalogue()) {}
-
-    std::string instrumentName(const std::optional<std::string>& asked) {
-        if (!asked) return catalogue.currentInstrument();
-        if (!catalogue.contains(*asked)) {
-            std::string known;
-            for (const auto& n : catalogue.instrumentNames())
-                known += (known.empty() ? "" : ", ") + n;
-            throw Failure("unknown instrument \"" + *asked + "\" (known: " + known + ")");
-        }
-        return *asked;
-    }
-
-    InstrumentToolsModel& model(const std::string& name) {
-        auto* m = catalogue.getInstrumentModel(name);
-        if (!m || m->numberOfStrings() == 0)
-            throw Failure("the instrument \"" + name + "\" has no strings to play");
-        return *m;
-    }
-
-    TheoryResources& resources;
-    InstrumentCatalogue& catalogue;
-};
-
 int capoFor(const Arguments& args, const InstrumentToolsModel& m) {
     const auto capo = args.integer("capo", 0, 99).value_or(0);
     if (capo > m.supportedFrets())
@@ -78,6 +49,35 @@ void applyTuning(const Arguments& args, InstrumentToolsModel& m) {
     for (std::size_t i = 0; i < offsets.size(); ++i)
         m.setStringNoteModifierForString(static_cast<int>(i), offsets[i]);
 }
+
+namespace {
+
+// The instrument side of one run: the hub's catalogue and theory tables.
+struct InstrumentRun {
+    explicit InstrumentRun(Context& ctx)
+        : resources(ctx.hub.theory()), catalogue(ctx.hub.instrumentCatalogue()) {}
+
+    std::string instrumentName(const std::optional<std::string>& asked) {
+        if (!asked) return catalogue.currentInstrument();
+        if (!catalogue.contains(*asked)) {
+            std::string known;
+            for (const auto& n : catalogue.instrumentNames())
+                known += (known.empty() ? "" : ", ") + n;
+            throw Failure("unknown instrument \"" + *asked + "\" (known: " + known + ")");
+        }
+        return *asked;
+    }
+
+    InstrumentToolsModel& model(const std::string& name) {
+        auto* m = catalogue.getInstrumentModel(name);
+        if (!m || m->numberOfStrings() == 0)
+            throw Failure("the instrument \"" + name + "\" has no strings to play");
+        return *m;
+    }
+
+    TheoryResources& resources;
+    InstrumentCatalogue& catalogue;
+};
 
 Value intList(const std::vector<int>& v) {
     Value::List out;

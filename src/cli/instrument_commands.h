@@ -6,6 +6,10 @@
 
 #include "cli/cli.h"
 
+namespace doveded {
+class InstrumentToolsModel;
+}
+
 namespace doveded::cli {
 
 // instruments, chords and scale: the instrument catalogue, ranked chord fingerings and scale
@@ -19,6 +23,11 @@ struct RootName {
     std::string name;
 };
 std::optional<RootName> parseRootName(const std::string& text);
+
+// --capo C, checked against the instrument's frets (0 without it).
+int capoFor(const Arguments& args, const InstrumentToolsModel& m);
+// --tuning O,O,…: offsets in semitones from string index 0, set on the model.
+void applyTuning(const Arguments& args, InstrumentToolsModel& m);
 
 // A fingering drawn as a small chord diagram: strings as columns (string index 0 on the left),
 // one row per fret from the lowest fretted fret, finger numbers where the fingers go.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -216,6 +218,82 @@ TEST_F(TheoryCommands, ScalesAndChordTypesListBothVocabularies) {
     EXPECT_TRUE(contains(r.out, R"("7 Sharp 9")"));
     r = run({"scales"});
     EXPECT_TRUE(contains(r.out, "Basic (13):\n  Dorian\n")) << r.out;
+}
+
+// The wider vocabulary: at least 130 chord types and 120 scale types as the lists show them
+// (on the six strings of the default guitar), the additions only in the advanced lists, and
+// the new types and their abbreviations resolved and spelled by the other commands.
+TEST_F(TheoryCommands, TheAdvancedVocabularyHoldsTheWiderTables) {
+    // The names of one list of the people's output ("Basic (13):" then one name a line).
+    const auto names = [&](const std::string& command, const std::string& list) {
+        const auto r = run({"--set", "advancedSwitch=0", command});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> out;
+        std::istringstream lines(r.out);
+        std::string line;
+        bool inList = false;
+        while (std::getline(lines, line)) {
+            if (line.rfind("  ", 0) != 0) {
+                inList = line.rfind(list, 0) == 0;
+                continue;
+            }
+            if (inList) out.push_back(line.substr(2));
+        }
+        return out;
+    };
+    const auto in = [](const std::vector<std::string>& list, const std::string& name) {
+        return std::find(list.begin(), list.end(), name) != list.end();
+    };
+    const auto chordsBasic = names("chord-types", "Basic");
+    const auto chordsAll = names("chord-types", "Advanced");
+    const auto scalesBasic = names("scales", "Basic");
+    const auto scalesAll = names("scales", "Advanced");
+    EXPECT_GE(chordsAll.size(), 130u);
+    EXPECT_GE(scalesAll.size(), 120u);
+    EXPECT_EQ(std::set<std::string>(chordsAll.begin(), chordsAll.end()).size(), chordsAll.size());
+    EXPECT_EQ(std::set<std::string>(scalesAll.begin(), scalesAll.end()).size(), scalesAll.size());
+    for (const char* chord : {"7 Sharp 9 Flat 13", "Minor Major 7 Flat 6", "13 Sus4 Flat 9",
+                              "Minor 13 Sharp 11", "Augmented 11"}) {
+        EXPECT_TRUE(in(chordsAll, chord)) << chord;
+        EXPECT_FALSE(in(chordsBasic, chord)) << chord;
+    }
+    for (const char* scale : {"Messiaen Mode 3", "Bebop Locrian", "Raga Yaman", "Man Gong",
+                              "Two Semitone Tritone"}) {
+        EXPECT_TRUE(in(scalesAll, scale)) << scale;
+        EXPECT_FALSE(in(scalesBasic, scale)) << scale;
+    }
+
+    struct Chord {
+        const char* root;
+        const char* typed;
+        const char* resolved;
+        const char* notes;
+    };
+    for (const Chord& c : {Chord{"C", "7#9b13", "7 Sharp 9 Flat 13", "C E G B♭ D♯ A♭"},
+                           Chord{"A", "m(maj7)b6", "Minor Major 7 Flat 6", "A C E F G♯"},
+                           Chord{"E♭", "13sus4b9", "13 Sus4 Flat 9", "E♭ A♭ B♭ D♭ F♭ C"},
+                           Chord{"D", "m13#11", "Minor 13 Sharp 11", "D F A C E G♯ B"},
+                           Chord{"B♭", "dim7b13", "Diminished 7 Add Flat 13", "B♭ D♭ F♭ A𝄫 G♭"}}) {
+        SCOPED_TRACE(c.typed);
+        const auto r = run({"--json", "chord", "--root", c.root, "--type", c.typed});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(has(r.out, std::string(R"("resolved": ")") + c.resolved + "\"")) << r.out;
+        std::string notes;
+        std::istringstream words(c.notes);
+        for (std::string w; words >> w;) notes += (notes.empty() ? "\"" : ",\"") + w + "\"";
+        EXPECT_TRUE(has(r.out, "\"notes\": [" + notes + "]")) << r.out;
+    }
+    const auto key = run({"--json", "--set", "advancedSwitch=1", "key", "--key", "C", "--scale",
+                          "Messiaen Mode 3"});
+    ASSERT_EQ(key.status, 0) << key.err;
+    EXPECT_TRUE(has(key.out, R"j("notes": ["1(C)", "2(D)", "♭3(E♭)", "3(E)", "♯4(F♯)", "5(G)",
+                                           "♭6(A♭)", "♭7(B♭)", "7(B)"])j"))
+        << key.out;
+    // With the switch off the new scale types are out of reach, as the pickers hide them.
+    const auto hidden = run({"--set", "advancedSwitch=0", "key", "--key", "C", "--scale",
+                             "Messiaen Mode 3"});
+    EXPECT_NE(hidden.status, 0);
+    EXPECT_NE(hidden.err.find("advanced"), std::string::npos) << hidden.err;
 }
 
 TEST_F(TheoryCommands, BadInputIsAUsageErrorOnOneLine) {

@@ -215,6 +215,47 @@ TEST_F(ShippedSpelling, ChordsInSharpAndFlatKeys) {
     }
 }
 
+// Every chord and scale type of both tables on every written root: each element sounds its
+// pitch and sits on its degree's letter, unless that letter would need more than two
+// accidentals (a ♭♭7 on C♭), where the plain name of the pitch stands in.
+TEST_F(ShippedSpelling, EveryChordAndScaleTypeIsWrittenOnItsDegreesInEveryKey) {
+    std::set<std::string> roots;
+    for (bool minor : {false, true})
+        for (const auto& k : writtenKeyNames(minor)) roots.insert(k);
+    std::vector<std::shared_ptr<const ChordDefinition>> definitions;
+    const auto gather = [&](const auto& set) {
+        for (const auto& [name, definition] : set) definitions.push_back(definition);
+    };
+    gather(resources_.chordTypeDefinitionsBasicRaw());
+    gather(resources_.chordTypeDefinitionsAdvancedRaw());
+    gather(resources_.scaleIntervalsBasicRaw());
+    gather(resources_.scaleIntervalsAdvancedRaw());
+    ASSERT_GE(definitions.size(), 250u);
+    for (const auto& definition : definitions) {
+        for (const auto& root : roots) {
+            SCOPED_TRACE(definition->name() + " on " + root);
+            const auto tonic = *parseSpelledNote(root);
+            const Texts names = notesOn(*definition, root);
+            for (int i = 0; i < definition->count(); ++i) {
+                const auto at = static_cast<std::size_t>(i);
+                const int v = definition->noteArray()[at];
+                const int degree = degreeOfValue(v, definition->noteTypeArray()[at]);
+                ASSERT_NE(degree, 0) << definition->rawNoteTypeArray()[at];
+                const auto note = parseSpelledNote(names[at]);
+                ASSERT_TRUE(note.has_value()) << names[at];
+                const int pc = mod12(tonic.pitchClass() + std::abs(v) - 1);
+                EXPECT_EQ(note->pitchClass(), pc) << join(names);
+                const int letter = (tonic.letter + degree - 1) % 7;
+                const SpelledNote onLetter{letter, 0};
+                const int needed = (pc - onLetter.pitchClass() + 18) % 12 - 6;
+                if (std::abs(needed) <= 2) {
+                    EXPECT_EQ(note->letter, letter) << join(names);
+                }
+            }
+        }
+    }
+}
+
 // The measure the spelling is judged by: 120 scales and chords in the keys players use. For
 // each written major key its scale, major seventh, dominant seventh and ninth; for each
 // written minor key its natural, harmonic and melodic scales and the diminished seventh on

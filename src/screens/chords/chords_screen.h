@@ -116,6 +116,9 @@ class ChordsScreen : public QObject {
     Q_INVOKABLE void toggleDetective();
     Q_INVOKABLE void toggleTransposer();
     Q_INVOKABLE void playChord();
+    // Saves the chosen chord with every fingering found as a page of chord diagrams (PDF, in
+    // the documents folder) and returns where it went, or why it could not be saved.
+    Q_INVOKABLE QString exportChart();
 
   signals:
     void controllerChanged();

@@ -133,6 +133,9 @@ class ScalesScreen : public QObject {
     Q_INVOKABLE void playDown();
     Q_INVOKABLE void stop();
     Q_INVOKABLE void toggleRepeat();
+    // Saves every layout of the scale (with its mode) as a page of scale boxes (PDF, in the
+    // documents folder) and returns where it went, or why it could not be saved.
+    Q_INVOKABLE QString exportChart();
 
   signals:
     void controllerChanged();

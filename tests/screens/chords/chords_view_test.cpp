@@ -9,6 +9,8 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <set>
@@ -607,6 +609,26 @@ TEST_F(ChordsViewTest, TheViewKeepsDrawingWhileASearchWaitsOnTheChordQueue) {
     EXPECT_FALSE(item("searchingIndicator")->isVisible());
     EXPECT_GT(screen_->fingeringCount(), 0);
     EXPECT_EQ(item("detectorText")->property("text").toString(), "G Major");
+}
+
+// Save Chart writes the chord and its fingerings as a PDF in the documents folder and says
+// where; a second save keeps the first file.
+TEST_F(ChordsViewTest, SaveChartWritesTheChordsFingeringsToTheDocumentsFolder) {
+    ASSERT_GT(screen_->fingeringCount(), 0);
+    const auto folder = hub().platform().paths().documents;
+    click("chartButton");
+    const QString said = item("chartMessage")->property("text").toString();
+    const auto first = folder / "C Major chord chart.pdf";
+    EXPECT_EQ(said.toStdString(), "Chart saved to " + first.string());
+    ASSERT_TRUE(std::filesystem::exists(first));
+    std::ifstream in(first, std::ios::binary);
+    std::string pdf((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+    EXPECT_NE(pdf.find("/Type /Page"), std::string::npos);
+    step("chart_saved");
+    click("chartButton");
+    EXPECT_TRUE(std::filesystem::exists(folder / "C Major chord chart 2.pdf"));
+    EXPECT_TRUE(std::filesystem::exists(first));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 #include <algorithm>
 #include <any>
 #include <set>
@@ -317,6 +319,20 @@ TEST_F(ScalesViewTest, ANewUserPicksAScaleStepsThroughItsLayoutsPlaysItAndTriesM
     EXPECT_EQ(pressed.front() % 12, 2);
     EXPECT_EQ(pressed.back() % 12, 2);
     EXPECT_TRUE(std::is_sorted(pressed.begin(), pressed.end()));
+}
+
+// Save Chart writes every layout of the scale as a PDF in the documents folder and says where.
+TEST_F(ScalesViewTest, SaveChartWritesTheScalesLayoutsToTheDocumentsFolder) {
+    ASSERT_GT(screen_->layoutCount(), 0);
+    const auto folder = hub().platform().paths().documents;
+    click("chartButton");
+    const std::string said = item("chartMessage")->property("text").toString().toStdString();
+    ASSERT_EQ(said.rfind("Chart saved to " + folder.string(), 0), 0u) << said;
+    const std::filesystem::path file = said.substr(std::string("Chart saved to ").size());
+    EXPECT_EQ(file.extension(), ".pdf");
+    EXPECT_NE(file.filename().string().find(hub().scaleType()), std::string::npos);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_GT(std::filesystem::file_size(file), 1000u);
 }
 
 }  // namespace

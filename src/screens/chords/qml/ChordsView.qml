@@ -233,6 +233,15 @@ Rectangle {
                         glow: root.model && root.model.transposerHighlighted ? "amber" : ""
                         onClicked: root.model.toggleTransposer()
                     }
+                    GlowButton {
+                        objectName: "chartButton"
+                        Layout.fillWidth: true
+                        Layout.columnSpan: 2
+                        text: qsTr("Save Chart")
+                        fontSize: 14
+                        enabled: root.ready && root.model.fingeringCount > 0
+                        onClicked: chartMessage.text = root.model.exportChart()
+                    }
                 }
             }
 
@@ -306,6 +315,16 @@ Rectangle {
                     enabled: root.ready
                     glow: "blue"
                     onClicked: root.model.playChord()
+                }
+                // Where Save Chart put the chart, or why it could not.
+                Text {
+                    id: chartMessage
+                    objectName: "chartMessage"
+                    width: parent.width
+                    visible: text.length > 0
+                    color: Theme.subtleText
+                    font.pixelSize: 12
+                    wrapMode: Text.WrapAnywhere
                 }
             }
         }

@@ -289,6 +289,23 @@ Rectangle {
                     font.pixelSize: 13
                     elide: Text.ElideRight
                 }
+                GlowButton {
+                    objectName: "chartButton"
+                    width: parent.width
+                    text: qsTr("Save Chart")
+                    fontSize: 14
+                    enabled: root.ready && root.model.layoutCount > 0
+                    onClicked: chartMessage.text = root.model.exportChart()
+                }
+                Text {
+                    id: chartMessage
+                    objectName: "chartMessage"
+                    width: parent.width
+                    visible: text.length > 0
+                    color: Theme.subtleText
+                    font.pixelSize: 11
+                    wrapMode: Text.WrapAnywhere
+                }
             }
         }
     }
