@@ -1,4 +1,5 @@
 #include "store/doveded_shared_data.h"
+#include "store/user_library.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +120,12 @@ void DovededSharedData::initialize() {
     keyState_->restore();
     // Chord types that need more notes than the current instrument has strings are left out.
     theory_->setNumberOfStringsProvider([this] { return numberOfStrings(); });
+    // The user's own chord and scale types come from the record store with the first table.
+    // (Without a data folder there is no store to read.)
+    theory_->setUserTypesProvider([this] {
+        if (platform_.paths().data.empty()) return std::vector<UserTypeDefinition>{};
+        return storedUserTypes(managedObjectContext());
+    });
     FrequencyTools::setReferenceFrequencyProvider(
         [this] { return static_cast<double>(settings().referenceFrequency()); }, this);
     chordSequenceGap_ = 1000;
