@@ -8,9 +8,9 @@
 
 #include "app/fretlight_config_screen.h"
 #include "app/help_model.h"
+#include "app/pickers/user_type_editor_screen.h"
 #include "app/screen_base.h"
 #include "app/screen_registry.h"
-#include "app/pickers/user_type_editor_screen.h"
 #include "app/settings_screen.h"
 #include "app/window_commands.h"
 #include "fretlight/fretlight_host.h"

@@ -347,9 +347,8 @@ int namesCommand(Context& ctx, const std::vector<std::string>& raw, const std::s
     if (!args.positional().empty())
         throw UsageError(what + " takes no arguments, not \"" + args.positional()[0] + "\"");
     if (ctx.json) {
-        ctx.printJson(Value(Value::Dict{{"basic", textList(basic)},
-                                        {"advanced", textList(all)},
-                                        {"user", textList(user)}}));
+        ctx.printJson(Value(Value::Dict{
+            {"basic", textList(basic)}, {"advanced", textList(all)}, {"user", textList(user)}}));
         return 0;
     }
     ctx.out << "Basic (" << basic.size() << "):\n";

@@ -50,7 +50,8 @@ std::vector<WrittenNote> readWrittenNotes(std::string_view text) {
 }
 
 std::string writtenName(const SpelledNote& spelled, int note) {
-    const int base = kLetterSemitones[static_cast<std::size_t>(spelled.letter)] + spelled.accidental;
+    const int base =
+        kLetterSemitones[static_cast<std::size_t>(spelled.letter)] + spelled.accidental;
     return spelled.name() + std::to_string((note - base) / 12 - 1);
 }
 
@@ -166,7 +167,8 @@ std::vector<NamedTuning> builtInTunings(InstrumentCatalogue& catalogue,
         NamedTuning t{std::string(instrument), std::string(row.name), {}, {}, {}, false};
         bool fits = true;
         for (int i = 0; i < strings; ++i) {
-            const int offset = written[static_cast<std::size_t>(i)].note - recordOpenNote(*model, i);
+            const int offset =
+                written[static_cast<std::size_t>(i)].note - recordOpenNote(*model, i);
             if (offset < InstrumentToolsModel::kMinOffset ||
                 offset > InstrumentToolsModel::kMaxOffset) {
                 skip("string " + std::to_string(i) + " lies " + std::to_string(offset) +
@@ -186,8 +188,9 @@ std::vector<NamedTuning> builtInTunings(InstrumentCatalogue& catalogue,
         return std::all_of(t.offsets.begin(), t.offsets.end(), [](int o) { return o == 0; });
     });
     if (!hasStandard)
-        out.insert(out.begin(), tuningFromOffsets(catalogue, instrument, "Standard",
-                                                  std::vector<int>(std::size_t(strings), 0), false));
+        out.insert(out.begin(),
+                   tuningFromOffsets(catalogue, instrument, "Standard",
+                                     std::vector<int>(std::size_t(strings), 0), false));
     return out;
 }
 

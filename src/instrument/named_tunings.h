@@ -14,8 +14,8 @@ struct NamedTuning {
     std::string instrument;
     std::string name;
     std::vector<int> offsets;
-    std::vector<int> notes;           // sounding open notes (a banjo's short string at its nut)
-    std::vector<std::string> names;   // those notes written with their octave ("F♯3")
+    std::vector<int> notes;          // sounding open notes (a banjo's short string at its nut)
+    std::vector<std::string> names;  // those notes written with their octave ("F♯3")
     bool user = false;
     bool operator==(const NamedTuning&) const = default;
 };

@@ -1,5 +1,4 @@
 #include "store/doveded_shared_data.h"
-#include "store/user_library.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include "fretlight/fret_light.h"
 #include "platform/log.h"
 #include "platform/notification_names.h"
+#include "store/user_library.h"
 #include "theory/frequency_tools.h"
 
 namespace doveded {

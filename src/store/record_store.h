@@ -62,11 +62,11 @@ struct StoredUserType {
     bool operator==(const StoredUserType&) const = default;
 };
 
-// The record store: songs, metronome presets, the user's tunings and chord and scale types in one SQLite file ("Core_Data.sqlite").
-// Lists are kept as XML property lists holding one array. Every save is one transaction and
-// returns only once it is on disk. A file that cannot be opened or fails its integrity check
-// is moved aside and a fresh store takes its place; recoveryNotice() then tells what happened
-// so that the screens can tell the user. Safe to use from several threads.
+// The record store: songs, metronome presets, the user's tunings and chord and scale types in one
+// SQLite file ("Core_Data.sqlite"). Lists are kept as XML property lists holding one array. Every
+// save is one transaction and returns only once it is on disk. A file that cannot be opened or
+// fails its integrity check is moved aside and a fresh store takes its place; recoveryNotice() then
+// tells what happened so that the screens can tell the user. Safe to use from several threads.
 class RecordStore {
   public:
     static constexpr int kSchemaVersion = 3;

@@ -451,8 +451,8 @@ void TheoryResources::addUserTypesLocked(NamedTable<std::shared_ptr<const Def>>&
     for (const auto& type : userTypesLocked()) {
         if (type.scale != scale) continue;
         // A built-in type of that name may have arrived with a newer resource file.
-        if (set.contains(type.name) || (!scale && resolveName(set, type.name,
-                                                              abbreviationMapLocked()))) {
+        if (set.contains(type.name) ||
+            (!scale && resolveName(set, type.name, abbreviationMapLocked()))) {
             logWarning("Your " + std::string(scale ? "scale" : "chord type") + " \"" + type.name +
                        "\" has the name of a built-in one and is not offered");
             continue;

@@ -14,7 +14,8 @@ namespace {
 constexpr std::string_view kFlat = "♭";
 constexpr std::string_view kSharp = "♯";
 constexpr std::size_t kLongestName = 40;
-constexpr std::array<int, 15> kDegreeSemitones = {0, 0, 2, 4, 5, 7, 9, 11, 12, 14, 16, 17, 19, 21, 23};
+constexpr std::array<int, 15> kDegreeSemitones = {0,  0,  2,  4,  5,  7,  9, 11,
+                                                  12, 14, 16, 17, 19, 21, 23};
 
 std::string trimmed(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -86,7 +87,8 @@ std::optional<std::string> userTypeProblem(const UserTypeDefinition& definition,
         if (builtIns.isBuiltInScaleType(name))
             return "\"" + name + "\" is a built-in scale; choose another name.";
     } else if (auto resolved = builtIns.resolveBuiltInChordTypeName(name)) {
-        if (*resolved == name) return "\"" + name + "\" is a built-in chord type; choose another name.";
+        if (*resolved == name)
+            return "\"" + name + "\" is a built-in chord type; choose another name.";
         return "\"" + name + "\" already stands for the chord type " + *resolved +
                "; choose another name.";
     }
@@ -114,8 +116,7 @@ std::optional<std::string> userTypeProblem(const UserTypeDefinition& definition,
             previous = semitones;
         }
         auto& same = byPitch[static_cast<std::size_t>(semitones % 12)];
-        if (!same.empty())
-            return "\"" + same + "\" and \"" + t + "\" are the same note.";
+        if (!same.empty()) return "\"" + same + "\" and \"" + t + "\" are the same note.";
         same = t;
     }
     const std::size_t fewest = definition.scale ? 3 : 2;

@@ -238,7 +238,8 @@ TEST_F(PickersViewTest, StringTunerSetsNamedTuningsAndKeepsTheUsersOwn) {
     ASSERT_NE(name, nullptr);
     name->setProperty("text", "Drop D");
     tap("tuningSave");
-    EXPECT_EQ(textOf(item("tuningProblem")), "\"Drop D\" is a built-in tuning; choose another name.");
+    EXPECT_EQ(textOf(item("tuningProblem")),
+              "\"Drop D\" is a built-in tuning; choose another name.");
     name->setProperty("text", "Slide");
     tap("tuningSave");
     EXPECT_EQ(textOf(name), "");

@@ -243,7 +243,9 @@ TEST_F(TheoryCommands, TheUsersOwnTypesAreListedAndUsable) {
   ])")) << r.out;
     r = run({"--json", "key", "--key", "D♭", "--scale", "Zz Mine"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(contains(squeezed(r.out), R"x("notes":["1(D♭)","♭2(E𝄫)","3(F)","4(G♭)","5(A♭)","♭6(B𝄫)","♭7(C♭)"])x"))
+    EXPECT_TRUE(
+        contains(squeezed(r.out),
+                 R"x("notes":["1(D♭)","♭2(E𝄫)","3(F)","4(G♭)","5(A♭)","♭6(B𝄫)","♭7(C♭)"])x"))
         << r.out;
     r = run({"--json", "identify", "C3", "F♯3", "B♭3", "E4", "A4", "D5"});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -24,19 +24,37 @@ struct Expected {
 const Expected kTunings[] = {
     {"Electric Guitar", "Standard", {"E2", "A2", "D3", "G3", "B3", "E4"}, {40, 45, 50, 55, 59, 64}},
     {"Electric Guitar", "Drop D", {"D2", "A2", "D3", "G3", "B3", "E4"}, {38, 45, 50, 55, 59, 64}},
-    {"Electric Guitar", "Double Drop D", {"D2", "A2", "D3", "G3", "B3", "D4"}, {38, 45, 50, 55, 59, 62}},
+    {"Electric Guitar",
+     "Double Drop D",
+     {"D2", "A2", "D3", "G3", "B3", "D4"},
+     {38, 45, 50, 55, 59, 62}},
     {"Electric Guitar", "DADGAD", {"D2", "A2", "D3", "G3", "A3", "D4"}, {38, 45, 50, 55, 57, 62}},
     {"Electric Guitar", "Open D", {"D2", "A2", "D3", "F♯3", "A3", "D4"}, {38, 45, 50, 54, 57, 62}},
     {"Electric Guitar", "Open G", {"D2", "G2", "D3", "G3", "B3", "D4"}, {38, 43, 50, 55, 59, 62}},
     {"Electric Guitar", "Open E", {"E2", "B2", "E3", "G♯3", "B3", "E4"}, {40, 47, 52, 56, 59, 64}},
     {"Electric Guitar", "Open C", {"C2", "G2", "C3", "G3", "C4", "E4"}, {36, 43, 48, 55, 60, 64}},
     {"Electric Guitar", "Drop C", {"C2", "G2", "C3", "F3", "A3", "D4"}, {36, 43, 48, 53, 57, 62}},
-    {"Electric Guitar", "Half Step Down", {"E♭2", "A♭2", "D♭3", "G♭3", "B♭3", "E♭4"}, {39, 44, 49, 54, 58, 63}},
-    {"Electric Guitar", "Whole Step Down", {"D2", "G2", "C3", "F3", "A3", "D4"}, {38, 43, 48, 53, 57, 62}},
+    {"Electric Guitar",
+     "Half Step Down",
+     {"E♭2", "A♭2", "D♭3", "G♭3", "B♭3", "E♭4"},
+     {39, 44, 49, 54, 58, 63}},
+    {"Electric Guitar",
+     "Whole Step Down",
+     {"D2", "G2", "C3", "F3", "A3", "D4"},
+     {38, 43, 48, 53, 57, 62}},
     {"Classical Guitar", "DADGAD", {"D2", "A2", "D3", "G3", "A3", "D4"}, {38, 45, 50, 55, 57, 62}},
-    {"7-String Guitar", "Drop A", {"A1", "E2", "A2", "D3", "G3", "B3", "E4"}, {33, 40, 45, 50, 55, 59, 64}},
-    {"7-String Classical Guitar", "Low B", {"B1", "E2", "A2", "D3", "G3", "B3", "E4"}, {35, 40, 45, 50, 55, 59, 64}},
-    {"8-String Guitar", "Drop E", {"E1", "B1", "E2", "A2", "D3", "G3", "B3", "E4"}, {28, 35, 40, 45, 50, 55, 59, 64}},
+    {"7-String Guitar",
+     "Drop A",
+     {"A1", "E2", "A2", "D3", "G3", "B3", "E4"},
+     {33, 40, 45, 50, 55, 59, 64}},
+    {"7-String Classical Guitar",
+     "Low B",
+     {"B1", "E2", "A2", "D3", "G3", "B3", "E4"},
+     {35, 40, 45, 50, 55, 59, 64}},
+    {"8-String Guitar",
+     "Drop E",
+     {"E1", "B1", "E2", "A2", "D3", "G3", "B3", "E4"},
+     {28, 35, 40, 45, 50, 55, 59, 64}},
     {"Bass Guitar", "Standard", {"E1", "A1", "D2", "G2"}, {28, 33, 38, 43}},
     {"Bass Guitar", "Drop D", {"D1", "A1", "D2", "G2"}, {26, 33, 38, 43}},
     {"Bass Guitar", "Drop C", {"C1", "G1", "C2", "F2"}, {24, 31, 36, 41}},
@@ -90,7 +108,8 @@ TEST(NamedTunings, EachTuningSoundsItsOpenNotes) {
             sounding.push_back(model.actualStringReferenceNote(i) + nut);
         }
         EXPECT_EQ(sounding, e.notes) << e.instrument << ", " << e.tuning;
-        for (int i = 0; i < model.numberOfStrings(); ++i) model.setStringNoteModifierForString(i, 0);
+        for (int i = 0; i < model.numberOfStrings(); ++i)
+            model.setStringNoteModifierForString(i, 0);
     }
 }
 
@@ -132,9 +151,9 @@ TEST(NamedTunings, OffsetsNameTheirNotesInTheTableSpellingAndLowGFollows) {
     EXPECT_EQ(t.names, (std::vector<std::string>{"E♭2", "A2", "E♭3", "G3", "B3", "E4"}));
     t = tuningFromOffsets(world.catalogue, "Electric Guitar", "Mine", {1}, false);
     EXPECT_EQ(t.names.front(), "F2");
-    EXPECT_EQ(tuningFromOffsets(world.catalogue, "Electric Guitar", "Mine", {-5}, false)
-                  .names.front(),
-              "B1");
+    EXPECT_EQ(
+        tuningFromOffsets(world.catalogue, "Electric Guitar", "Mine", {-5}, false).names.front(),
+        "B1");
 
     // In low-G mode the ukulele's named tunings keep their offsets; the G string sounds an
     // octave down.

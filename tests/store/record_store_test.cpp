@@ -173,7 +173,9 @@ TEST(RecordStore, TuningsAndUserTypesRoundTripAndASecondSaveUnderTheNameReplaces
         RecordStore store(dir.path());
         StoredTuning low{std::nullopt, "Electric Guitar", "Low", {-2, -2, -2, -2, -2, -2}};
         StoredTuning bass{std::nullopt, "Bass Guitar", "Low", {-1, -1, -1, -1}};
-        StoredTuning quote{std::nullopt, "Electric Guitar", "O'Brien\"; DROP TABLE tunings;--",
+        StoredTuning quote{std::nullopt,
+                           "Electric Guitar",
+                           "O'Brien\"; DROP TABLE tunings;--",
                            {0, 0, 0, 0, 0, 1}};
         ASSERT_TRUE(store.saveTuning(low) && store.saveTuning(bass) && store.saveTuning(quote));
         StoredTuning again{std::nullopt, "Electric Guitar", "Low", {-1, 0, 0, 0, 0, -1}};

@@ -40,7 +40,8 @@ TEST(UserLibrary, ASavedTuningSurvivesARestartAndBuiltInNamesAreRefused) {
     testing::TempDir dir;
     {
         ProgramRun run(dir.path());
-        EXPECT_FALSE(run.library.saveTuning("Electric Guitar", "Low Rock", {-2, -2, -2, -2, -2, -2}));
+        EXPECT_FALSE(
+            run.library.saveTuning("Electric Guitar", "Low Rock", {-2, -2, -2, -2, -2, -2}));
         EXPECT_EQ(run.library.saveTuning("Electric Guitar", "Drop D", {-2, 0, 0, 0, 0, 0}),
                   "\"Drop D\" is a built-in tuning; choose another name.");
         EXPECT_EQ(run.library.saveTuning("Electric Guitar", "  ", {}), "Give the tuning a name.");

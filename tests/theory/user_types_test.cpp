@@ -17,8 +17,7 @@ bool has(const std::vector<std::string>& names, std::string_view name) {
 
 TEST(UserTypes, TypedDegreesBecomeElementTexts) {
     EXPECT_EQ(splitDegrees("1 b3 5 (9)"), (std::vector<std::string>{"1", "♭3", "5", "(9)"}));
-    EXPECT_EQ(splitDegrees(" 1,#4,  bb7 ,♭6"),
-              (std::vector<std::string>{"1", "♯4", "♭♭7", "♭6"}));
+    EXPECT_EQ(splitDegrees(" 1,#4,  bb7 ,♭6"), (std::vector<std::string>{"1", "♯4", "♭♭7", "♭6"}));
     EXPECT_TRUE(splitDegrees("  ,  ").empty());
 }
 
@@ -28,18 +27,17 @@ TEST(UserTypes, AUserScaleIsSpelledInAllTwelveKeys) {
     const UserTypeDefinition scale{"Phrygian Dominant Mine", true,
                                    splitDegrees("1 b2 3 4 5 b6 b7")};
     const std::pair<const char*, const char*> keys[] = {
-        {"C", "C D♭ E F G A♭ B♭"},       {"D♭", "D♭ E𝄫 F G♭ A♭ B𝄫 C♭"},
-        {"D", "D E♭ F♯ G A B♭ C"},       {"E♭", "E♭ F♭ G A♭ B♭ C♭ D♭"},
-        {"E", "E F G♯ A B C D"},         {"F", "F G♭ A B♭ C D♭ E♭"},
-        {"F♯", "F♯ G A♯ B C♯ D E"},      {"G", "G A♭ B C D E♭ F"},
-        {"A♭", "A♭ B𝄫 C D♭ E♭ F♭ G♭"}, {"A", "A B♭ C♯ D E F G"},
-        {"B♭", "B♭ C♭ D E♭ F G♭ A♭"},    {"B", "B C D♯ E F♯ G A"},
+        {"C", "C D♭ E F G A♭ B♭"},     {"D♭", "D♭ E𝄫 F G♭ A♭ B𝄫 C♭"}, {"D", "D E♭ F♯ G A B♭ C"},
+        {"E♭", "E♭ F♭ G A♭ B♭ C♭ D♭"}, {"E", "E F G♯ A B C D"},       {"F", "F G♭ A B♭ C D♭ E♭"},
+        {"F♯", "F♯ G A♯ B C♯ D E"},    {"G", "G A♭ B C D E♭ F"},      {"A♭", "A♭ B𝄫 C D♭ E♭ F♭ G♭"},
+        {"A", "A B♭ C♯ D E F G"},      {"B♭", "B♭ C♭ D E♭ F G♭ A♭"},  {"B", "B C D♯ E F♯ G A"},
     };
     for (const auto& [key, expected] : keys) {
         const auto root = parseSpelledNote(key);
         ASSERT_TRUE(root) << key;
         std::string spelled;
-        for (const auto& n : spellUserType(scale, *root)) spelled += (spelled.empty() ? "" : " ") + n;
+        for (const auto& n : spellUserType(scale, *root))
+            spelled += (spelled.empty() ? "" : " ") + n;
         EXPECT_EQ(spelled, expected) << "in " << key;
     }
     // Half-typed degrees spell nothing (and are not parsed as a definition).
@@ -77,7 +75,8 @@ TEST(UserTypes, BadDefinitionsAreRefusedWithTheReason) {
         {chord("Mine", "1 3 10"), "\"3\" and \"10\" are the same note."},
         {chord("Mine", "1"), "A chord needs at least two degrees."},
         {scale("Mine", "1 2 (3) 5"), "A scale has no optional degrees: \"(3)\"."},
-        {scale("Mine", "1 2 9"), "\"9\" lies beyond the octave: a scale's degrees run from 1 to 7."},
+        {scale("Mine", "1 2 9"),
+         "\"9\" lies beyond the octave: a scale's degrees run from 1 to 7."},
         {scale("Mine", "1 3 2 5"), "List a scale's degrees from low to high."},
         {scale("Mine", "1 5"), "A scale needs at least three degrees."},
         {chord("Major", "1 3 5"), "\"Major\" is a built-in chord type; choose another name."},

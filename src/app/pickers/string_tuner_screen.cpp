@@ -79,8 +79,8 @@ void StringTunerScreen::chooseTuning(int index) {
 
 bool StringTunerScreen::saveTuning(const QString& name) {
     if (!model_ || closed_) return false;
-    const auto problem = UserLibrary(hub_).saveTuning(model_->instrumentName(),
-                                                      name.toStdString(), model_->workingOffsets());
+    const auto problem = UserLibrary(hub_).saveTuning(model_->instrumentName(), name.toStdString(),
+                                                      model_->workingOffsets());
     saveProblem_ = problem ? QString::fromStdString(*problem) : QString();
     if (!problem) loadTunings();
     emit changed();

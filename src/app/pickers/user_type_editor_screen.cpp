@@ -92,8 +92,8 @@ bool UserTypeEditorScreen::save() {
         emit changed();
         return false;
     }
-    status_ = (scale_ ? tr("Saved the scale \"%1\".") : tr("Saved the chord type \"%1\"."))
-                  .arg(name_);
+    status_ =
+        (scale_ ? tr("Saved the scale \"%1\".") : tr("Saved the chord type \"%1\".")).arg(name_);
     emit changed();
     emit listChanged();
     return true;
