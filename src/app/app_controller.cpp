@@ -8,6 +8,7 @@
 
 #include "app/fretlight_config_screen.h"
 #include "app/help_model.h"
+#include "app/pickers/user_type_editor_screen.h"
 #include "app/screen_base.h"
 #include "app/screen_registry.h"
 #include "app/settings_screen.h"
@@ -63,6 +64,7 @@ AppController::AppController(DovededSharedData& hub, Options options, QObject* p
     tuner_ = std::make_unique<TunerScreen>(hub_, options_.audio);
     metronome_ = std::make_unique<MetronomeScreen>(hub_);
     fretlight_ = std::make_unique<FretlightConfigScreen>(hub_);
+    userTypes_ = std::make_unique<UserTypeEditorScreen>(hub_);
     help_ = std::make_unique<HelpModel>(helpPagesFolder(hub_));
     // Each screen the program is built with keeps its help page in its own folder.
     for (const auto& screen : builtScreens().screens()) {
@@ -148,6 +150,7 @@ AppController::~AppController() {
     // The views go before the services they use.
     screen_.reset();
     help_.reset();
+    userTypes_.reset();
     fretlight_.reset();
     metronome_.reset();
     tuner_.reset();
@@ -434,6 +437,8 @@ bool AppController::runCommand(const QString& command) {
         emit settingsRequested();
     } else if (command == QLatin1String("fretlight")) {
         emit fretlightRequested();
+    } else if (command == QLatin1String("userTypes")) {
+        emit userTypesRequested();
     } else if (command == QLatin1String("instruments")) {
         emit instrumentWindowRequested();
     } else if (command == QLatin1String("virtualGuitar")) {
@@ -513,6 +518,9 @@ QObject* AppController::metronomeObject() const {
 }
 QObject* AppController::fretlightObject() const {
     return fretlight_.get();
+}
+QObject* AppController::userTypesObject() const {
+    return userTypes_.get();
 }
 QObject* AppController::helpObject() const {
     return help_.get();

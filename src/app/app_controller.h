@@ -26,6 +26,7 @@ class LeDiscovery;
 class MetronomeScreen;
 class SettingsScreen;
 class TunerScreen;
+class UserTypeEditorScreen;
 
 // What the windows bind to: the tab list and title of the main window, the one-of-each rule of
 // the secondary windows, the menu's commands, the colour scheme, and the models of the tool
@@ -52,6 +53,8 @@ class AppController : public QObject {
     Q_PROPERTY(QObject* metronome READ metronomeObject CONSTANT)
     Q_PROPERTY(QObject* fretlight READ fretlightObject CONSTANT)
     Q_PROPERTY(QObject* help READ helpObject CONSTANT)
+    // The editor of the user's own chord and scale types.
+    Q_PROPERTY(QObject* userTypes READ userTypesObject CONSTANT)
     // The toolbar and popovers of the feature screen in front.
     Q_PROPERTY(QObject* screen READ screenObject CONSTANT)
     // The screen in front as its view draws it: the view's QML file and the model it binds
@@ -175,6 +178,7 @@ class AppController : public QObject {
     QObject* metronomeObject() const;
     QObject* fretlightObject() const;
     QObject* helpObject() const;
+    QObject* userTypesObject() const;
     QObject* screenObject() const;
 
   signals:
@@ -193,6 +197,7 @@ class AppController : public QObject {
     void metronomeRequested();
     void settingsRequested();
     void fretlightRequested();
+    void userTypesRequested();
     void helpRequested();
     void instrumentWindowRequested();
     void virtualGuitarRequested();
@@ -231,6 +236,7 @@ class AppController : public QObject {
     std::unique_ptr<MetronomeScreen> metronome_;
     std::unique_ptr<FretlightConfigScreen> fretlight_;
     std::unique_ptr<HelpModel> help_;
+    std::unique_ptr<UserTypeEditorScreen> userTypes_;
     std::unique_ptr<ScreenBase> screen_;
     // Notes from a MIDI keyboard or guitar; the input goes first, so nothing reaches the
     // handler once it has gone.

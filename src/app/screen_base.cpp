@@ -176,6 +176,11 @@ void ScreenBase::settingsClosed() {
     if (screen && screen->showing(Popover::Settings)) screen->updateSettings();
 }
 
+void ScreenBase::typesChanged() {
+    if (auto* screen = controller()) screen->refresh();
+    emit changed();
+}
+
 void ScreenBase::updateToolbar() {
     if (auto* screen = controller())
         screen->updateToolbar();

@@ -119,6 +119,8 @@ class ScreenBase : public QObject {
     Q_INVOKABLE void settingsClosed();
     // State that changes outside the screen (the metronome in its own window).
     Q_INVOKABLE void updateToolbar();
+    // The chord and scale types changed (the user's own): the screen lists them again.
+    Q_INVOKABLE void typesChanged();
 
   signals:
     void changed();

@@ -20,6 +20,7 @@ inline const std::vector<WindowCommand>& windowCommands() {
         {"fretlight", "&Fretlight Guitar…", "Ctrl+Shift+L"},
         {"instruments", "&Instrument Selection", "Ctrl+Shift+I"},
         {"virtualGuitar", "&Virtual Guitar", "Ctrl+Shift+G"},
+        {"userTypes", "Your &Chords and Scales…", "Ctrl+Shift+U"},
         {"settings", "&Settings…", "Ctrl+,"},
         {"dark", "&Dark Colours", "Ctrl+Shift+D"},
         {"help", "Doveded &Help", "F1"},

@@ -70,6 +70,18 @@ void StringTunerModel::reset() {
     if (!closed_) offsets_.fill(0);
 }
 
+void StringTunerModel::applyOffsets(const std::vector<int>& offsets) {
+    if (closed_) return;
+    offsets_.fill(0);
+    for (int i = 0; i < numberOfStrings() && i < static_cast<int>(offsets.size()); ++i)
+        offsets_[static_cast<std::size_t>(i)] =
+            std::clamp(offsets[static_cast<std::size_t>(i)], kMinOffset, kMaxOffset);
+}
+
+std::vector<int> StringTunerModel::workingOffsets() const {
+    return {offsets_.begin(), offsets_.begin() + numberOfStrings()};
+}
+
 bool StringTunerModel::modified() const {
     return std::any_of(offsets_.begin(), offsets_.end(), [](int v) { return v != 0; });
 }

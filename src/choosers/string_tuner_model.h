@@ -56,6 +56,11 @@ class StringTunerModel {
 
     // Every working offset back to 0; nothing is applied yet.
     void reset();
+    // Takes a named tuning's offsets as the working ones (string 0 first; missing strings 0,
+    // each kept within -5..+5); nothing is applied yet.
+    void applyOffsets(const std::vector<int>& offsets);
+    // The working offsets of the instrument's strings, string 0 first.
+    std::vector<int> workingOffsets() const;
     // True when any working offset is not 0.
     bool modified() const;
     // Writes all twelve working offsets into the model, tells the delegate and closes.

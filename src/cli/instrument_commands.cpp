@@ -10,6 +10,7 @@
 #include "instrument/instrument_catalogue.h"
 #include "platform/platform.h"
 #include "store/doveded_shared_data.h"
+#include "store/user_library.h"
 #include "theory/notes.h"
 #include "theory/theory_resources.h"
 
@@ -306,6 +307,58 @@ std::string chordDiagram(const std::vector<int>& frets, const std::vector<int>& 
     return out.str();
 }
 
+namespace {
+
+// Named tunings: the built-in ones of each instrument and those the user saved.
+int tuningsCommand(Context& ctx, const std::vector<std::string>& raw) {
+    Arguments args(raw, {"instrument"});
+    if (!args.positional().empty())
+        throw UsageError("tunings takes options only, not \"" + args.positional()[0] + "\"");
+    InstrumentRun run(ctx);
+    std::vector<std::string> instruments;
+    if (const auto asked = args.option("instrument"))
+        instruments.push_back(run.instrumentName(asked));
+    else
+        instruments = run.catalogue.instrumentNames();
+    UserLibrary library(ctx.hub);
+    std::vector<NamedTuning> tunings;
+    for (const auto& name : instruments)
+        for (auto& t : library.tunings(name)) tunings.push_back(std::move(t));
+    if (ctx.json) {
+        Value::List list;
+        for (const auto& t : tunings) {
+            Value::List offsets, notes;
+            for (int o : t.offsets) offsets.emplace_back(o);
+            for (const auto& n : t.names) notes.emplace_back(n);
+            list.emplace_back(Value::Dict{{"instrument", Value(t.instrument)},
+                                          {"name", Value(t.name)},
+                                          {"offsets", Value(std::move(offsets))},
+                                          {"notes", Value(std::move(notes))},
+                                          {"user", Value(t.user)}});
+        }
+        ctx.printJson(Value(Value::Dict{{"tunings", Value(std::move(list))}}));
+        return 0;
+    }
+    std::string last;
+    for (const auto& t : tunings) {
+        if (t.instrument != last) ctx.out << (last.empty() ? "" : "\n") << t.instrument << ":\n";
+        last = t.instrument;
+        // Padded by characters, not bytes: the names hold ♯ and ♭.
+        auto padded = [](const std::string& text, std::size_t width) {
+            const std::size_t n = utf8Length(text);
+            return text + std::string(n < width ? width - n : 0, ' ');
+        };
+        std::string line = "  " + padded(t.name + (t.user ? " (yours)" : ""), 22);
+        for (const auto& n : t.names) line += ' ' + padded(n, 4);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        ctx.out << line << '\n';
+    }
+    if (tunings.empty()) ctx.out << "No tunings.\n";
+    return 0;
+}
+
+}  // namespace
+
 std::vector<Command> instrumentCommands() {
     return {
         {"instruments", "instruments", "the instrument catalogue: strings, open notes, frets",
@@ -314,6 +367,8 @@ std::vector<Command> instrumentCommands() {
          "ranked fingerings of a chord", chordsCommand},
         {"scale", "scale --key K --type S [--mode M] [--instrument I] [--capo C]",
          "scale boxes laid out on the strings", scaleCommand},
+        {"tunings", "tunings [--instrument I]",
+         "named tunings of each instrument, built-in and your own", tuningsCommand},
     };
 }
 

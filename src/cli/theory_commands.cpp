@@ -337,31 +337,41 @@ int chordCommand(Context& ctx, const std::vector<std::string>& raw) {
 // ---------------------------------------------------------------- scales, chord-types
 
 int namesCommand(Context& ctx, const std::vector<std::string>& raw, const std::string& what,
-                 const std::vector<std::string>& basic, const std::vector<std::string>& all) {
+                 const std::vector<std::string>& basic, const std::vector<std::string>& all,
+                 bool scales) {
+    // The user's own types are in both lists; "user" names them apart.
+    std::vector<std::string> user;
+    for (const auto& type : ctx.hub.theory().userTypes())
+        if (type.scale == scales) user.push_back(type.name);
     Arguments args(raw, {});
     if (!args.positional().empty())
         throw UsageError(what + " takes no arguments, not \"" + args.positional()[0] + "\"");
     if (ctx.json) {
-        ctx.printJson(Value(Value::Dict{{"basic", textList(basic)}, {"advanced", textList(all)}}));
+        ctx.printJson(Value(Value::Dict{
+            {"basic", textList(basic)}, {"advanced", textList(all)}, {"user", textList(user)}}));
         return 0;
     }
     ctx.out << "Basic (" << basic.size() << "):\n";
     for (const auto& n : basic) ctx.out << "  " << n << '\n';
     ctx.out << "Advanced, with the basic ones (" << all.size() << "):\n";
     for (const auto& n : all) ctx.out << "  " << n << '\n';
+    if (!user.empty()) {
+        ctx.out << "Your own (" << user.size() << "):\n";
+        for (const auto& n : user) ctx.out << "  " << n << '\n';
+    }
     return 0;
 }
 
 int scalesCommand(Context& ctx, const std::vector<std::string>& raw) {
     const auto& resources = ctx.hub.theory();
     return namesCommand(ctx, raw, "scales", resources.scaleTypeNamesBasic(),
-                        resources.scaleTypeNamesAdvanced());
+                        resources.scaleTypeNamesAdvanced(), true);
 }
 
 int chordTypesCommand(Context& ctx, const std::vector<std::string>& raw) {
     const auto& resources = ctx.hub.theory();
     return namesCommand(ctx, raw, "chord-types", resources.allChordTypesBasic(),
-                        resources.allChordTypes());
+                        resources.allChordTypes(), false);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "fretlight/fret_light.h"
 #include "platform/log.h"
 #include "platform/notification_names.h"
+#include "store/user_library.h"
 #include "theory/frequency_tools.h"
 
 namespace doveded {
@@ -119,6 +120,12 @@ void DovededSharedData::initialize() {
     keyState_->restore();
     // Chord types that need more notes than the current instrument has strings are left out.
     theory_->setNumberOfStringsProvider([this] { return numberOfStrings(); });
+    // The user's own chord and scale types come from the record store with the first table.
+    // (Without a data folder there is no store to read.)
+    theory_->setUserTypesProvider([this] {
+        if (platform_.paths().data.empty()) return std::vector<UserTypeDefinition>{};
+        return storedUserTypes(managedObjectContext());
+    });
     FrequencyTools::setReferenceFrequencyProvider(
         [this] { return static_cast<double>(settings().referenceFrequency()); }, this);
     chordSequenceGap_ = 1000;

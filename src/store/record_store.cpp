@@ -103,6 +103,19 @@ const char* const kMigrations[] = {
     // 1 → 2: both lists are always fetched sorted by name.
     "CREATE INDEX songs_by_name ON songs(songName);"
     "CREATE INDEX presets_by_name ON metronome_presets(name);",
+    // 2 → 3: the user's named tunings and own chord and scale types.
+    "CREATE TABLE tunings ("
+    "  id INTEGER PRIMARY KEY,"
+    "  instrument TEXT NOT NULL,"
+    "  name TEXT NOT NULL,"
+    "  offsets TEXT NOT NULL,"
+    "  UNIQUE (instrument, name));"
+    "CREATE TABLE user_types ("
+    "  id INTEGER PRIMARY KEY,"
+    "  name TEXT NOT NULL,"
+    "  scale INTEGER NOT NULL,"
+    "  elements TEXT NOT NULL,"
+    "  UNIQUE (scale, name));",
 };
 static_assert(std::size(kMigrations) == RecordStore::kSchemaVersion);
 
@@ -396,6 +409,99 @@ bool RecordStore::deletePreset(std::int64_t id) {
     std::lock_guard lock(mutex_);
     if (!db_) return false;
     Statement del(db_, "DELETE FROM metronome_presets WHERE id=?1");
+    if (!del) return false;
+    del.bind(1, id);
+    return del.step() == SQLITE_DONE;
+}
+
+std::vector<StoredTuning> RecordStore::fetchTunings() const {
+    std::lock_guard lock(mutex_);
+    std::vector<StoredTuning> tunings;
+    if (!db_) return tunings;
+    Statement q(db_, "SELECT id, instrument, name, offsets FROM tunings ORDER BY instrument, name");
+    if (!q) return tunings;
+    while (q.step() == SQLITE_ROW) {
+        StoredTuning t;
+        t.id = q.integer(0);
+        t.instrument = q.text(1);
+        t.name = q.text(2);
+        for (const auto& v : decodeList(q.text(3)).value_or(Value::List{}))
+            if (auto i = v.toInt()) t.offsets.push_back(static_cast<int>(*i));
+        tunings.push_back(std::move(t));
+    }
+    return tunings;
+}
+
+bool RecordStore::saveTuning(StoredTuning& tuning) {
+    std::lock_guard lock(mutex_);
+    if (!db_) return false;
+    // One tuning per instrument and name: saving under a name again replaces it.
+    Statement st(db_,
+                 "INSERT INTO tunings (instrument, name, offsets) VALUES (?1, ?2, ?3) "
+                 "ON CONFLICT (instrument, name) DO UPDATE SET offsets=excluded.offsets "
+                 "RETURNING id");
+    if (!st) return false;
+    st.bind(1, tuning.instrument);
+    st.bind(2, tuning.name);
+    st.bind(3, encodeList(toValues(tuning.offsets)));
+    if (st.step() != SQLITE_ROW) return false;
+    const auto id = st.integer(0);
+    if (st.step() != SQLITE_DONE) return false;
+    tuning.id = id;
+    return true;
+}
+
+bool RecordStore::deleteTuning(std::int64_t id) {
+    std::lock_guard lock(mutex_);
+    if (!db_) return false;
+    Statement del(db_, "DELETE FROM tunings WHERE id=?1");
+    if (!del) return false;
+    del.bind(1, id);
+    return del.step() == SQLITE_DONE;
+}
+
+std::vector<StoredUserType> RecordStore::fetchUserTypes() const {
+    std::lock_guard lock(mutex_);
+    std::vector<StoredUserType> types;
+    if (!db_) return types;
+    Statement q(db_, "SELECT id, name, scale, elements FROM user_types ORDER BY name, scale");
+    if (!q) return types;
+    while (q.step() == SQLITE_ROW) {
+        StoredUserType t;
+        t.id = q.integer(0);
+        t.name = q.text(1);
+        t.scale = q.integer(2) != 0;
+        for (const auto& v : decodeList(q.text(3)).value_or(Value::List{}))
+            if (const auto* text = v.string()) t.elements.push_back(*text);
+        types.push_back(std::move(t));
+    }
+    return types;
+}
+
+bool RecordStore::saveUserType(StoredUserType& type) {
+    std::lock_guard lock(mutex_);
+    if (!db_) return false;
+    Value::List elements;
+    for (const auto& e : type.elements) elements.emplace_back(e);
+    Statement st(db_,
+                 "INSERT INTO user_types (name, scale, elements) VALUES (?1, ?2, ?3) "
+                 "ON CONFLICT (scale, name) DO UPDATE SET elements=excluded.elements "
+                 "RETURNING id");
+    if (!st) return false;
+    st.bind(1, type.name);
+    st.bind(2, std::int64_t{type.scale ? 1 : 0});
+    st.bind(3, encodeList(elements));
+    if (st.step() != SQLITE_ROW) return false;
+    const auto id = st.integer(0);
+    if (st.step() != SQLITE_DONE) return false;
+    type.id = id;
+    return true;
+}
+
+bool RecordStore::deleteUserType(std::int64_t id) {
+    std::lock_guard lock(mutex_);
+    if (!db_) return false;
+    Statement del(db_, "DELETE FROM user_types WHERE id=?1");
     if (!del) return false;
     del.bind(1, id);
     return del.step() == SQLITE_DONE;

@@ -43,14 +43,33 @@ struct StoredPreset {
     bool operator==(const StoredPreset&) const = default;
 };
 
-// The record store: songs and metronome presets in one SQLite file ("Core_Data.sqlite").
-// Lists are kept as XML property lists holding one array. Every save is one transaction and
-// returns only once it is on disk. A file that cannot be opened or fails its integrity check
-// is moved aside and a fresh store takes its place; recoveryNotice() then tells what happened
-// so that the screens can tell the user. Safe to use from several threads.
+// A tuning the user saved under a name for one instrument: the string tuner's offsets, one per
+// string.
+struct StoredTuning {
+    std::optional<std::int64_t> id;
+    std::string instrument;
+    std::string name;
+    std::vector<int> offsets;
+    bool operator==(const StoredTuning&) const = default;
+};
+
+// A chord or scale type the user defined by its element texts.
+struct StoredUserType {
+    std::optional<std::int64_t> id;
+    std::string name;
+    bool scale = false;
+    std::vector<std::string> elements;
+    bool operator==(const StoredUserType&) const = default;
+};
+
+// The record store: songs, metronome presets, the user's tunings and chord and scale types in one
+// SQLite file ("Core_Data.sqlite"). Lists are kept as XML property lists holding one array. Every
+// save is one transaction and returns only once it is on disk. A file that cannot be opened or
+// fails its integrity check is moved aside and a fresh store takes its place; recoveryNotice() then
+// tells what happened so that the screens can tell the user. Safe to use from several threads.
 class RecordStore {
   public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     static constexpr const char* kFileName = "Core_Data.sqlite";
 
     // Opens (or creates) the store in the folder. Never throws; without a usable file the store
@@ -77,6 +96,18 @@ class RecordStore {
     bool savePresets(std::vector<StoredPreset*> presets);
     bool savePreset(StoredPreset& preset) { return savePresets({&preset}); }
     bool deletePreset(std::int64_t id);
+
+    // Tunings sorted by instrument, then name.
+    std::vector<StoredTuning> fetchTunings() const;
+    // Inserts or updates; a tuning of the same instrument and name is replaced.
+    bool saveTuning(StoredTuning& tuning);
+    bool deleteTuning(std::int64_t id);
+
+    // User types sorted by name.
+    std::vector<StoredUserType> fetchUserTypes() const;
+    // Inserts or updates; a type of the same kind and name is replaced.
+    bool saveUserType(StoredUserType& type);
+    bool deleteUserType(std::int64_t id);
 
   private:
     bool openFile();

@@ -217,8 +217,17 @@ NamedTable<std::shared_ptr<const Def>> TheoryResources::loadDefinitionSet(
 }
 
 const ScaleDefinitionSet& TheoryResources::scaleBasicRawLocked() const {
-    if (!scaleBasicRaw_.value)
-        scaleBasicRaw_.value = loadDefinitionSet<ScaleDefinition>("ScaleIntervals");
+    if (!scaleBasicRaw_.value) {
+        auto set = loadDefinitionSet<ScaleDefinition>("ScaleIntervals");
+        // The advanced file's names are built-in too; a user type may not hide one.
+        for (const auto& entry : scaleAdvancedRawLocked())
+            if (!set.contains(entry.first)) set.insertOrAssign(entry.first, nullptr);
+        addUserTypesLocked(set, true);
+        ScaleDefinitionSet kept;
+        for (auto& [name, definition] : set)
+            if (definition) kept.insertOrAssign(name, definition);
+        scaleBasicRaw_.value = std::move(kept);
+    }
     return *scaleBasicRaw_.value;
 }
 
@@ -229,8 +238,16 @@ const ScaleDefinitionSet& TheoryResources::scaleAdvancedRawLocked() const {
 }
 
 const ChordDefinitionSet& TheoryResources::chordBasicRawLocked() const {
-    if (!chordBasicRaw_.value)
-        chordBasicRaw_.value = loadDefinitionSet<ChordDefinition>("ChordDefinitionsBasic");
+    if (!chordBasicRaw_.value) {
+        auto set = loadDefinitionSet<ChordDefinition>("ChordDefinitionsBasic");
+        for (const auto& entry : chordAdvancedRawLocked())
+            if (!set.contains(entry.first)) set.insertOrAssign(entry.first, nullptr);
+        addUserTypesLocked(set, false);
+        ChordDefinitionSet kept;
+        for (auto& [name, definition] : set)
+            if (definition) kept.insertOrAssign(name, definition);
+        chordBasicRaw_.value = std::move(kept);
+    }
     return *chordBasicRaw_.value;
 }
 
@@ -410,6 +427,95 @@ std::shared_ptr<const ScaleDefinition> TheoryResources::getScaleDefinition(
     if (const auto* d = scaleBasicRawLocked().find(name)) return *d;
     if (const auto* d = scaleAdvancedRawLocked().find(name)) return *d;
     return nullptr;
+}
+
+// ---------------------------------------------------------------- the user's own types
+
+void TheoryResources::setUserTypesProvider(
+    std::function<std::vector<UserTypeDefinition>()> provider) {
+    std::lock_guard lock(mutex_);
+    userTypesProvider_ = std::move(provider);
+}
+
+const std::vector<UserTypeDefinition>& TheoryResources::userTypesLocked() const {
+    if (!userTypes_)
+        userTypes_ = userTypesProvider_ ? userTypesProvider_() : std::vector<UserTypeDefinition>{};
+    return *userTypes_;
+}
+
+template <typename Def>
+void TheoryResources::addUserTypesLocked(NamedTable<std::shared_ptr<const Def>>& set,
+                                         bool scale) const {
+    auto& accepted = scale ? acceptedUserScales_ : acceptedUserChords_;
+    accepted.clear();
+    for (const auto& type : userTypesLocked()) {
+        if (type.scale != scale) continue;
+        // A built-in type of that name may have arrived with a newer resource file.
+        if (set.contains(type.name) ||
+            (!scale && resolveName(set, type.name, abbreviationMapLocked()))) {
+            logWarning("Your " + std::string(scale ? "scale" : "chord type") + " \"" + type.name +
+                       "\" has the name of a built-in one and is not offered");
+            continue;
+        }
+        set.insertOrAssign(type.name, std::make_shared<const Def>(type.elements, type.name));
+        accepted.push_back(type.name);
+    }
+}
+
+void TheoryResources::setUserTypes(std::vector<UserTypeDefinition> types) {
+    std::lock_guard lock(mutex_);
+    userTypes_ = std::move(types);
+    ++userTypesGeneration_;
+    scaleBasicRaw_.value.reset();
+    chordBasicRaw_.value.reset();
+    chordRaw_.value.reset();
+    chordBasic_.value.reset();
+    chordAdvanced_.value.reset();
+    chordAll_.value.reset();
+    scaleBasic_.value.reset();
+    scaleAdvanced_.value.reset();
+    allChordTypesBasic_.reset();
+    allChordTypes_.reset();
+}
+
+std::vector<UserTypeDefinition> TheoryResources::userTypes() const {
+    std::lock_guard lock(mutex_);
+    scaleBasicRawLocked();
+    chordBasicRawLocked();
+    std::vector<UserTypeDefinition> out;
+    for (const auto& type : userTypesLocked())
+        if (isUserType(type.name, type.scale)) out.push_back(type);
+    return out;
+}
+
+bool TheoryResources::isUserType(std::string_view name, bool scale) const {
+    std::lock_guard lock(mutex_);
+    // The sets decide which user types were taken.
+    if (scale)
+        scaleBasicRawLocked();
+    else
+        chordBasicRawLocked();
+    const auto& accepted = scale ? acceptedUserScales_ : acceptedUserChords_;
+    return std::find(accepted.begin(), accepted.end(), name) != accepted.end();
+}
+
+int TheoryResources::userTypesGeneration() const {
+    std::lock_guard lock(mutex_);
+    return userTypesGeneration_;
+}
+
+bool TheoryResources::isBuiltInScaleType(std::string_view name) const {
+    std::lock_guard lock(mutex_);
+    return (scaleBasicRawLocked().contains(name) && !isUserType(name, true)) ||
+           scaleAdvancedRawLocked().contains(name);
+}
+
+std::optional<std::string> TheoryResources::resolveBuiltInChordTypeName(
+    std::string_view name) const {
+    std::lock_guard lock(mutex_);
+    auto resolved = resolveName(chordRawLocked(), name, abbreviationMapLocked());
+    if (resolved && isUserType(*resolved, false)) return std::nullopt;
+    return resolved;
 }
 
 // ---------------------------------------------------------------- chord type names

@@ -15,6 +15,7 @@
 #include "theory/chord_patterns.h"
 #include "theory/named_table.h"
 #include "theory/scale_definition.h"
+#include "theory/user_types.h"
 
 namespace doveded {
 
@@ -29,8 +30,10 @@ using RelativeValueTable = NamedTable<std::vector<int>>;
 //
 // Every table is read on first use and kept. A file that is missing or has the wrong root
 // yields nothing: tables kept as read come back empty and the file is tried again on the next
-// call; definition sets built from such a file stay empty. Tables never change once built, so
-// the references handed out stay valid for the life of the object. Thread-safe.
+// call; definition sets built from such a file stay empty. The user's own chord and scale
+// types are laid over the basic sets (so every list and lookup offers them) without ever
+// replacing a built-in name. Tables change only when the user types do: the references
+// handed out stay valid until then. Thread-safe.
 class TheoryResources {
   public:
     // What the tables need of the rest of the program: the current instrument's number of
@@ -105,6 +108,23 @@ class TheoryResources {
     // The chord type name the text resolves to in the combined set.
     std::optional<std::string> resolveChordTypeName(std::string_view name) const;
 
+    // --- The user's own types
+    // Where the user types come from; asked once, when the definition sets are first built.
+    void setUserTypesProvider(std::function<std::vector<UserTypeDefinition>()> provider);
+    // Replaces the user types; the definition sets and name lists are built again on next use
+    // and userTypesGeneration() moves on. A user type whose name a built-in type of its kind
+    // has is left out (with a log line).
+    void setUserTypes(std::vector<UserTypeDefinition> types);
+    // The user types laid over the built-in sets (those left out not included).
+    std::vector<UserTypeDefinition> userTypes() const;
+    bool isUserType(std::string_view name, bool scale) const;
+    // Counts changes of the user types; holders of tables built from the sets (the chord
+    // recogniser) build again when it moves.
+    int userTypesGeneration() const;
+    // The built-in sets alone, for refusing user types that would take a built-in name.
+    bool isBuiltInScaleType(std::string_view name) const;
+    std::optional<std::string> resolveBuiltInChordTypeName(std::string_view name) const;
+
     // --- Abbreviations, modes, intervals, patterns
     // abbreviation (lower case) -> chord type name, as read.
     const NamedTable<std::string>& chordAbbreviationMap() const;
@@ -166,6 +186,10 @@ class TheoryResources {
     std::vector<std::string> chordTypesFitting(const ChordDefinitionSet& set, int strings) const;
     bool advancedSwitch() const;
     int numberOfStrings() const;
+    // Adds the user types of the kind to a set just read from its file.
+    template <typename Def>
+    void addUserTypesLocked(NamedTable<std::shared_ptr<const Def>>& set, bool scale) const;
+    const std::vector<UserTypeDefinition>& userTypesLocked() const;
 
     const std::filesystem::path folder_;
     mutable std::recursive_mutex mutex_;
@@ -188,6 +212,12 @@ class TheoryResources {
     mutable Cached<ChordPatterns> patterns_;
     mutable std::optional<std::vector<std::string>> allChordTypesBasic_, allChordTypes_;
     mutable int allChordTypesBasicStrings_ = 0, allChordTypesStrings_ = 0;
+
+    std::function<std::vector<UserTypeDefinition>()> userTypesProvider_;
+    mutable std::optional<std::vector<UserTypeDefinition>> userTypes_;
+    // The user types that made it into the sets, by kind.
+    mutable std::vector<std::string> acceptedUserChords_, acceptedUserScales_;
+    int userTypesGeneration_ = 0;
 };
 
 }  // namespace doveded

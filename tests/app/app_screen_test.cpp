@@ -347,6 +347,7 @@ TEST_F(AppScreenTest, EveryShortcutRunsItsCommand) {
         {"fretlight", SIGNAL(fretlightRequested())},
         {"instruments", SIGNAL(instrumentWindowRequested())},
         {"virtualGuitar", SIGNAL(virtualGuitarRequested())},
+        {"userTypes", SIGNAL(userTypesRequested())},
         {"settings", SIGNAL(settingsRequested())},
         {"dark", SIGNAL(darkChanged())},
         {"help", SIGNAL(helpRequested())},
@@ -393,6 +394,11 @@ TEST_F(AppScreenTest, EveryShortcutRunsItsCommand) {
             EXPECT_TRUE(screen().showingSettings()) << "opened through the screen in front";
             closePopover("settingsPopover");
             EXPECT_TRUE(waitUntil([&] { return !shown("settingsPopover"); }));
+        }
+        if (c.command == "userTypes") {
+            EXPECT_TRUE(waitUntil([&] { return shown("userTypesPopover"); }));
+            closePopover("userTypesPopover");
+            EXPECT_TRUE(waitUntil([&] { return !shown("userTypesPopover"); }));
         }
     }
     QObject* quit = menuBarAction(main_, QStringLiteral("&Quit"));

@@ -13,6 +13,7 @@
 #include "app/pickers/key_chooser_screen.h"
 #include "app/pickers/scale_table_screen.h"
 #include "app/pickers/string_tuner_screen.h"
+#include "app/pickers/user_type_editor_screen.h"
 #include "quick_test_support.h"
 #include "sound/doveded_audio_player.h"
 #include "store/doveded_shared_data.h"
@@ -208,6 +209,85 @@ TEST_F(PickersViewTest, StringTunerRetunesStringsAndOkHandsTheTuningOver) {
     ASSERT_EQ(complete.count(), 2);
     EXPECT_FALSE(complete.at(1).at(0).toBool());
     EXPECT_EQ(model.stringNoteModifierForString(0), 0);
+}
+
+TEST_F(PickersViewTest, StringTunerSetsNamedTuningsAndKeepsTheUsersOwn) {
+    StringTunerScreen tuner(hub(), 1);
+    ASSERT_NE(show("StringTunerView", &tuner), nullptr);
+    QQuickItem* chooser = item("tuningChooser");
+    ASSERT_NE(chooser, nullptr);
+    const QStringList names = tuner.tuningNames();
+    ASSERT_TRUE(names.contains("Open G")) << names.join(", ").toStdString();
+    EXPECT_EQ(names.first(), "Standard");
+    EXPECT_EQ(chooser->property("displayText").toString(), "Standard");
+
+    // Choosing a tuning sets every string; nothing is applied before OK.
+    QMetaObject::invokeMethod(chooser, "activated", Q_ARG(int, int(names.indexOf("Open G"))));
+    EXPECT_EQ(textOf(item("noteText_0")), "D");
+    EXPECT_EQ(textOf(item("lower_0")), "-2");
+    EXPECT_EQ(textOf(item("noteText_1")), "G");
+    EXPECT_EQ(chooser->property("displayText").toString(), "Open G");
+    EXPECT_EQ(hub().instrumentModel()->stringNoteModifierForString(0), 0);
+
+    // Retuned by hand it is no named tuning until kept under a name.
+    tap("lower_5");
+    EXPECT_EQ(tuner.currentTuning(), -1);
+    EXPECT_EQ(chooser->property("displayText").toString(), "Your own tuning");
+    EXPECT_FALSE(item("tuningDelete")->isEnabled());
+    QQuickItem* name = item("tuningName");
+    ASSERT_NE(name, nullptr);
+    name->setProperty("text", "Drop D");
+    tap("tuningSave");
+    EXPECT_EQ(textOf(item("tuningProblem")),
+              "\"Drop D\" is a built-in tuning; choose another name.");
+    name->setProperty("text", "Slide");
+    tap("tuningSave");
+    EXPECT_EQ(textOf(name), "");
+    EXPECT_FALSE(item("tuningProblem")->isVisible());
+    EXPECT_EQ(chooser->property("displayText").toString(), "Slide (yours)");
+    EXPECT_TRUE(item("tuningDelete")->isEnabled());
+    screenshot(window_.get(), "string_tuner_named");
+
+    // Kept in the store: a new tuner offers it too, and Delete removes it.
+    StringTunerScreen other(hub(), 1);
+    EXPECT_TRUE(other.tuningNames().contains("Slide (yours)"));
+    tap("tuningDelete");
+    EXPECT_FALSE(tuner.tuningNames().contains("Slide (yours)"));
+    EXPECT_EQ(tuner.currentTuning(), -1);
+}
+
+TEST_F(PickersViewTest, UserTypesAreSpelledLiveSavedAndRefusedWithTheReason) {
+    UserTypeEditorScreen editor(hub());
+    ASSERT_NE(show("UserTypesView", &editor), nullptr);
+    auto type = [&](const QString& field, const QString& text) {
+        QQuickItem* f = item(field);
+        ASSERT_NE(f, nullptr) << field.toStdString();
+        click(window_.get(), f);
+        for (const QChar c : text) QTest::keyClick(window_.get(), c.toLatin1());
+    };
+    EXPECT_FALSE(item("typeProblem")->isVisible()) << "nothing typed, nothing to refuse";
+    type("typeName", "Mystic");
+    type("typeDegrees", "1 #4 b7 3 6 9");
+    EXPECT_EQ(textOf(item("typeSpelling")), "C  F♯  B♭  E  A  D");
+    editor.setKeyIndex(static_cast<int>(editor.keys().indexOf("D♭")));
+    EXPECT_EQ(textOf(item("typeSpelling")), "D♭  G  C♭  F  B♭  E♭");
+    EXPECT_TRUE(item("typeSave")->isEnabled());
+    tap("typeSave");
+    EXPECT_EQ(textOf(item("typeProblem")), "Saved the chord type \"Mystic\".");
+    EXPECT_NE(hub().getChordTypeDefinition("Mystic"), nullptr);
+    ASSERT_NE(item("delete_Mystic"), nullptr);
+
+    tap("typeNew");
+    tap("kindScale");
+    type("typeName", "Major");
+    type("typeDegrees", "1 2 3 4 5 6 7");
+    EXPECT_EQ(textOf(item("typeProblem")), "\"Major\" is a built-in scale; choose another name.");
+    EXPECT_FALSE(item("typeSave")->isEnabled());
+    screenshot(window_.get(), "user_types");
+
+    tap("delete_Mystic");
+    EXPECT_EQ(hub().getChordTypeDefinition("Mystic"), nullptr);
+    EXPECT_EQ(item("delete_Mystic"), nullptr);
 }
 
 TEST_F(PickersViewTest, KeyChooserWrapsAndHandsTheKeyOver) {

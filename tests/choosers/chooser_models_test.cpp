@@ -358,6 +358,21 @@ TEST_F(StringTuner, OkWritesTheOffsetsAndTheNextTunerShowsThem) {
     EXPECT_EQ(model.actualStringReferenceNote(0), 40);
 }
 
+TEST_F(StringTuner, ANamedTuningBecomesTheWorkingOffsetsWithinTheStringsAndTheRange) {
+    auto t = tuner("Bass Guitar");
+    t.applyOffsets({-2, 9, -9, 0, 3, 3});  // two offsets too many, two out of range
+    EXPECT_EQ(t.workingOffsets(), (std::vector<int>{-2, 5, -5, 0}));
+    EXPECT_EQ(t.noteLabel(0), "D");
+    EXPECT_EQ(t.lowerText(0), "-2");
+    EXPECT_FALSE(t.canRaise(1));
+    t.applyOffsets({1});
+    EXPECT_EQ(t.workingOffsets(), (std::vector<int>{1, 0, 0, 0}));
+    EXPECT_EQ(hub_.getInstrumentModel("Bass Guitar")->stringNoteModifierForString(0), 0)
+        << "applied only by OK";
+    t.ok();
+    EXPECT_EQ(hub_.getInstrumentModel("Bass Guitar")->stringNoteModifierForString(0), 1);
+}
+
 TEST_F(StringTuner, CancelLeavesTheTuning) {
     InstrumentToolsModel& model = *hub_.getInstrumentModel("Bass Guitar");
     model.setStringNoteModifierForString(3, 1);

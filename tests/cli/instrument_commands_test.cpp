@@ -9,6 +9,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_test_support.h"
+#include "store/record_store.h"
 #include "support/test_support.h"
 
 namespace doveded::cli {
@@ -34,6 +35,42 @@ TEST_F(InstrumentCommands, InstrumentsListsTheCatalogue) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Ukulele"), std::string::npos);
     EXPECT_NE(r.out.find("G4 C4 E4 A4"), std::string::npos) << r.out;
+}
+
+TEST_F(InstrumentCommands, TuningsListsTheNamedTuningsAndTheUsersOwn) {
+    auto r = run({"--json", "tunings", "--instrument", "Electric Guitar"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(
+        r.out,
+        R"({"instrument":"Electric Guitar","name":"Drop D","offsets":[-2,0,0,0,0,0],"notes":["D2","A2","D3","G3","B3","E4"],"user":false})"))
+        << r.out;
+    EXPECT_TRUE(has(
+        r.out,
+        R"("name":"Half Step Down","offsets":[-1,-1,-1,-1,-1,-1],"notes":["E♭2","A♭2","D♭3","G♭3","B♭3","E♭4"])"));
+    EXPECT_FALSE(has(r.out, R"("instrument":"Banjo")"));
+
+    {
+        RecordStore store{std::filesystem::path(data)};
+        StoredTuning mine{std::nullopt, "Banjo", "Mine", {0, -2, 0, 0, 0}};
+        ASSERT_TRUE(store.saveTuning(mine));
+    }
+    r = run({"--json", "tunings"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(
+        r.out,
+        R"({"instrument":"Banjo","name":"Double C","offsets":[0,-2,0,1,0],"notes":["G4","C3","G3","C4","D4"],"user":false})"));
+    EXPECT_TRUE(has(
+        r.out,
+        R"({"instrument":"Banjo","name":"Mine","offsets":[0,-2,0,0,0],"notes":["G4","C3","G3","B3","D4"],"user":true})"))
+        << r.out;
+    EXPECT_TRUE(has(r.out, R"x("instrument":"Mandolin","name":"Cross A (AEAE)")x"));
+    EXPECT_FALSE(has(r.out, R"("instrument":"Piano")"));
+
+    r = run({"tunings", "--instrument", "Banjo"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Mine (yours)"), std::string::npos) << r.out;
+    EXPECT_EQ(run({"tunings", "--instrument", "Lute"}).status, 1);
+    EXPECT_EQ(run({"tunings", "extra"}).status, 2);
 }
 
 TEST_F(InstrumentCommands, ChordsGivesTheRankedFingeringsWithFingers) {

@@ -9,6 +9,7 @@
 #include "cli/cli.h"
 #include "cli/cli_test_support.h"
 #include "platform/value.h"
+#include "store/record_store.h"
 #include "support/test_support.h"
 
 namespace doveded::cli {
@@ -294,6 +295,39 @@ TEST_F(TheoryCommands, TheAdvancedVocabularyHoldsTheWiderTables) {
                              "Messiaen Mode 3"});
     EXPECT_NE(hidden.status, 0);
     EXPECT_NE(hidden.err.find("advanced"), std::string::npos) << hidden.err;
+}
+
+TEST_F(TheoryCommands, TheUsersOwnTypesAreListedAndUsable) {
+    {
+        RecordStore store{std::filesystem::path(data)};
+        StoredUserType chord{std::nullopt, "Mystic", false, {"1", "♯4", "♭7", "3", "6", "9"}};
+        StoredUserType scale{std::nullopt, "Zz Mine", true, {"1", "♭2", "3", "4", "5", "♭6", "♭7"}};
+        ASSERT_TRUE(store.saveUserType(chord) && store.saveUserType(scale));
+    }
+    auto r = run({"--json", "scales"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, R"("user": [
+    "Zz Mine"
+  ])")) << r.out;
+    // In the basic list, the advanced list and the user list.
+    std::size_t listed = 0;
+    for (auto at = r.out.find("\"Zz Mine\""); at != std::string::npos;
+         at = r.out.find("\"Zz Mine\"", at + 1))
+        ++listed;
+    EXPECT_EQ(listed, 3u) << r.out;
+    r = run({"--json", "chord-types"});
+    EXPECT_TRUE(contains(r.out, R"("user": [
+    "Mystic"
+  ])")) << r.out;
+    r = run({"--json", "key", "--key", "D♭", "--scale", "Zz Mine"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(
+        contains(squeezed(r.out),
+                 R"x("notes":["1(D♭)","♭2(E𝄫)","3(F)","4(G♭)","5(A♭)","♭6(B𝄫)","♭7(C♭)"])x"))
+        << r.out;
+    r = run({"--json", "identify", "C3", "F♯3", "B♭3", "E4", "A4", "D5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, R"("Modifier": "Mystic")")) << r.out;
 }
 
 TEST_F(TheoryCommands, BadInputIsAUsageErrorOnOneLine) {

@@ -161,6 +161,49 @@ TEST(RecordStore, AFirstVersionStoreIsMigratedWithItsSongs) {
     EXPECT_FALSE(songs[0].key);
     EXPECT_EQ(songs[0].notes, (Value::List{Value("G"), Value(-99)}));
     EXPECT_EQ(songs[0].intervals, (std::vector<double>{0.0, 1.0}));
+    // The tables added since take records at once.
+    StoredTuning tuning{std::nullopt, "Banjo", "Double C", {0, -2, 0, 1, 0}};
+    EXPECT_TRUE(store.saveTuning(tuning));
+    EXPECT_EQ(store.fetchTunings().size(), 1u);
+}
+
+TEST(RecordStore, TuningsAndUserTypesRoundTripAndASecondSaveUnderTheNameReplaces) {
+    TempDir dir;
+    {
+        RecordStore store(dir.path());
+        StoredTuning low{std::nullopt, "Electric Guitar", "Low", {-2, -2, -2, -2, -2, -2}};
+        StoredTuning bass{std::nullopt, "Bass Guitar", "Low", {-1, -1, -1, -1}};
+        StoredTuning quote{std::nullopt,
+                           "Electric Guitar",
+                           "O'Brien\"; DROP TABLE tunings;--",
+                           {0, 0, 0, 0, 0, 1}};
+        ASSERT_TRUE(store.saveTuning(low) && store.saveTuning(bass) && store.saveTuning(quote));
+        StoredTuning again{std::nullopt, "Electric Guitar", "Low", {-1, 0, 0, 0, 0, -1}};
+        ASSERT_TRUE(store.saveTuning(again));
+        EXPECT_EQ(again.id, low.id);
+        EXPECT_TRUE(store.deleteTuning(*bass.id));
+
+        StoredUserType chord{std::nullopt, "Mystic", false, {"1", "♯4", "♭7", "3", "6", "9"}};
+        StoredUserType scale{std::nullopt, "Mystic", true, {"1", "2", "3", "♯4", "6", "♭7"}};
+        ASSERT_TRUE(store.saveUserType(chord) && store.saveUserType(scale));
+        EXPECT_NE(chord.id, scale.id) << "a chord and a scale may share a name";
+        StoredUserType changed{std::nullopt, "Mystic", false, {"1", "♯4", "♭7", "3", "6"}};
+        ASSERT_TRUE(store.saveUserType(changed));
+        EXPECT_EQ(changed.id, chord.id);
+    }
+    RecordStore store(dir.path());
+    const auto tunings = store.fetchTunings();
+    ASSERT_EQ(tunings.size(), 2u);
+    EXPECT_EQ(tunings[0].name, "Low");
+    EXPECT_EQ(tunings[0].offsets, (std::vector<int>{-1, 0, 0, 0, 0, -1}));
+    EXPECT_EQ(tunings[1].name, "O'Brien\"; DROP TABLE tunings;--");
+    const auto types = store.fetchUserTypes();
+    ASSERT_EQ(types.size(), 2u);
+    EXPECT_FALSE(types[0].scale);
+    EXPECT_EQ(types[0].elements, (std::vector<std::string>{"1", "♯4", "♭7", "3", "6"}));
+    EXPECT_TRUE(types[1].scale);
+    EXPECT_TRUE(store.deleteUserType(*types[1].id));
+    EXPECT_EQ(store.fetchUserTypes().size(), 1u);
 }
 
 TEST(RecordStore, AProcessKilledWhileSavingKeepsEverySaveThatReturned) {

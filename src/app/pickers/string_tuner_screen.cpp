@@ -4,6 +4,7 @@
 
 #include "sound/doveded_audio_player.h"
 #include "store/doveded_shared_data.h"
+#include "store/user_library.h"
 
 namespace doveded {
 
@@ -37,6 +38,61 @@ void StringTunerScreen::reload() {
         });
         model_->setDelegate(forwarder_.get());
     }
+    saveProblem_.clear();
+    loadTunings();
+    emit changed();
+}
+
+void StringTunerScreen::loadTunings() {
+    tunings_.clear();
+    if (model_) tunings_ = UserLibrary(hub_).tunings(model_->instrumentName());
+    emit tuningsChanged();
+}
+
+QStringList StringTunerScreen::tuningNames() const {
+    QStringList names;
+    for (const auto& t : tunings_)
+        names << (t.user ? tr("%1 (yours)").arg(QString::fromStdString(t.name))
+                         : QString::fromStdString(t.name));
+    return names;
+}
+
+int StringTunerScreen::currentTuning() const {
+    if (!model_) return -1;
+    const auto working = model_->workingOffsets();
+    // The first of equal tunings: a built-in one before the user's copy of it.
+    for (std::size_t i = 0; i < tunings_.size(); ++i)
+        if (tunings_[i].offsets == working) return static_cast<int>(i);
+    return -1;
+}
+
+bool StringTunerScreen::currentTuningIsUser() const {
+    const int i = currentTuning();
+    return i >= 0 && tunings_[static_cast<std::size_t>(i)].user;
+}
+
+void StringTunerScreen::chooseTuning(int index) {
+    if (!model_ || closed_ || index < 0 || index >= static_cast<int>(tunings_.size())) return;
+    model_->applyOffsets(tunings_[static_cast<std::size_t>(index)].offsets);
+    emit changed();
+}
+
+bool StringTunerScreen::saveTuning(const QString& name) {
+    if (!model_ || closed_) return false;
+    const auto problem = UserLibrary(hub_).saveTuning(model_->instrumentName(), name.toStdString(),
+                                                      model_->workingOffsets());
+    saveProblem_ = problem ? QString::fromStdString(*problem) : QString();
+    if (!problem) loadTunings();
+    emit changed();
+    return !problem;
+}
+
+void StringTunerScreen::deleteTuning(int index) {
+    if (!model_ || index < 0 || index >= static_cast<int>(tunings_.size())) return;
+    const auto& t = tunings_[static_cast<std::size_t>(index)];
+    if (!t.user) return;
+    UserLibrary(hub_).deleteTuning(t.instrument, t.name);
+    loadTunings();
     emit changed();
 }
 

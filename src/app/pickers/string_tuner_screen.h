@@ -16,10 +16,12 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <memory>
 
 #include "choosers/string_tuner_model.h"
+#include "instrument/named_tunings.h"
 
 namespace doveded {
 
@@ -36,6 +38,13 @@ class StringTunerScreen : public QObject {
     // More than six strings: the rows sit closer.
     Q_PROPERTY(bool compact READ compact NOTIFY changed)
     Q_PROPERTY(bool modified READ modified NOTIFY changed)
+    // The instrument's named tunings, built-in then the user's ("… (yours)"), and the one the
+    // working offsets match (-1 for none).
+    Q_PROPERTY(QStringList tuningNames READ tuningNames NOTIFY tuningsChanged)
+    Q_PROPERTY(int currentTuning READ currentTuning NOTIFY changed)
+    Q_PROPERTY(bool currentTuningIsUser READ currentTuningIsUser NOTIFY changed)
+    // Why the last save was refused, "" after a good one.
+    Q_PROPERTY(QString saveProblem READ saveProblem NOTIFY changed)
 
   public:
     StringTunerScreen(DovededSharedData& hub, int slot, QObject* parent = nullptr);
@@ -46,6 +55,12 @@ class StringTunerScreen : public QObject {
     Q_INVOKABLE void raise(int string);
     Q_INVOKABLE void play(int string);
     Q_INVOKABLE void reset();
+    // Takes the named tuning's offsets as the working ones.
+    Q_INVOKABLE void chooseTuning(int index);
+    // Saves the working offsets as the user's tuning of that name; false when refused.
+    Q_INVOKABLE bool saveTuning(const QString& name);
+    // Deletes the user's tuning at the index (built-in ones stay).
+    Q_INVOKABLE void deleteTuning(int index);
     Q_INVOKABLE void ok();
     Q_INVOKABLE void cancel();
 
@@ -56,6 +71,10 @@ class StringTunerScreen : public QObject {
     QVariantList rows() const;
     bool compact() const { return model_ && model_->numberOfStrings() > 6; }
     bool modified() const { return model_ && model_->modified(); }
+    QStringList tuningNames() const;
+    int currentTuning() const;
+    bool currentTuningIsUser() const;
+    QString saveProblem() const { return saveProblem_; }
 
     StringTunerModel* model() { return model_.get(); }
 
@@ -63,6 +82,7 @@ class StringTunerScreen : public QObject {
     void changed();
     void tuneComplete(bool modified);
     void closed();
+    void tuningsChanged();
 
   private:
     class Forwarder;
@@ -72,6 +92,9 @@ class StringTunerScreen : public QObject {
     std::unique_ptr<Forwarder> forwarder_;
     std::unique_ptr<StringTunerModel> model_;
     bool closed_ = false;
+    std::vector<NamedTuning> tunings_;
+    QString saveProblem_;
+    void loadTunings();
 };
 
 }  // namespace doveded

@@ -110,6 +110,7 @@ ApplicationWindow {
             else if (!app.screen.showingSettings) app.screen.togglePopover("Settings")
         }
         function onFretlightRequested() { fretlightPopover.open() }
+        function onUserTypesRequested() { userTypesPopover.open() }
         function onHelpRequested() { root.openHelp() }
         function onInstrumentWindowRequested() { root.openInstrumentWindow() }
         function onVirtualGuitarRequested() { root.openVirtualGuitar() }
@@ -242,6 +243,7 @@ ApplicationWindow {
             WindowAction { command: "fretlight" }
             WindowAction { command: "instruments" }
             WindowAction { command: "virtualGuitar" }
+            WindowAction { command: "userTypes" }
             WindowAction { command: "settings" }
             WindowAction { command: "dark"; checkable: true; checked: app.dark }
             MenuSeparator {}
@@ -498,6 +500,24 @@ ApplicationWindow {
         }
     }
 
+    // The user's own chord and scale types; the screen in front lists them again on closing.
+    Popover {
+        id: userTypesPopover
+        objectName: "userTypesPopover"
+        title: qsTr("Your Chords and Scales")
+        width: Math.min((parent ? parent.width : 640) - 20, 540)
+        height: Math.min((parent ? parent.height : 720) - 20, 700)
+        Loader {
+            anchors.fill: parent
+            active: userTypesPopover.opened || userTypesPopover.visible
+            sourceComponent: UserTypesView {
+                model: app.userTypes
+                onCloseRequested: userTypesPopover.close()
+            }
+        }
+        onClosed: app.screen.typesChanged()
+    }
+
     // Alerts of the frame (low memory).
     Popover {
         id: alert
@@ -648,7 +668,7 @@ ApplicationWindow {
         title: qsTr("String Tuning")
         helpTopic: "instrument-selection"
         viewWidth: 440
-        viewHeight: 700
+        viewHeight: 820
         onAboutToShow: app.choosers.prepareStringTuner(app.screen.stringTunerSlot)
         readonly property int slot: app.screen.stringTunerSlot
         onSlotChanged: if (visible) app.choosers.prepareStringTuner(slot)

@@ -1,16 +1,18 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import "components"
 
 // The string tuner: one row per string, the lowest string index at the bottom as on the
 // fretboard. The arrows lower or raise a string by a semitone (within five either way) and
 // sound it; a tap on the note sounds it again. Reset returns every string to the instrument's
-// own tuning; nothing changes until OK.
+// own tuning; nothing changes until OK. Above the strings the named tunings (built-in and the
+// user's own) set every string at once, and the working tuning can be kept under a name.
 Rectangle {
     id: root
     property var model
     color: Theme.background
     implicitWidth: 440
-    implicitHeight: 700
+    implicitHeight: 820
 
     Loader {
         anchors.fill: parent
@@ -29,9 +31,70 @@ Rectangle {
                 text: qsTr("STRING TUNING") + (m.instrument !== "" ? " · " + m.instrument : "")
             }
 
+            Column {
+                id: named
+                anchors { left: parent.left; right: parent.right; top: heading.bottom; margins: 16 }
+                spacing: 8
+                visible: m.available && m.tuningNames.length > 0
+                height: visible ? implicitHeight : 0
+
+                Row {
+                    spacing: 8
+                    width: parent.width
+                    ComboBox {
+                        id: tuningBox
+                        objectName: "tuningChooser"
+                        width: parent.width - deleteButton.width - 8
+                        height: 40
+                        model: m.tuningNames
+                        // Shows the tuning the strings are in, or a prompt when none matches.
+                        currentIndex: m.currentTuning
+                        displayText: currentIndex >= 0 ? currentText : qsTr("Your own tuning")
+                        onActivated: (index) => m.chooseTuning(index)
+                    }
+                    GlowButton {
+                        id: deleteButton
+                        objectName: "tuningDelete"
+                        width: 90; height: 40
+                        text: qsTr("Delete")
+                        enabled: m.currentTuningIsUser
+                        onClicked: m.deleteTuning(m.currentTuning)
+                    }
+                }
+                Row {
+                    spacing: 8
+                    width: parent.width
+                    TextField {
+                        id: tuningName
+                        objectName: "tuningName"
+                        width: parent.width - saveButton.width - 8
+                        height: 40
+                        placeholderText: qsTr("Name for this tuning")
+                        onAccepted: if (m.saveTuning(text)) text = ""
+                    }
+                    GlowButton {
+                        id: saveButton
+                        objectName: "tuningSave"
+                        width: 90; height: 40
+                        text: qsTr("Save")
+                        enabled: tuningName.text.length > 0
+                        onClicked: if (m.saveTuning(tuningName.text)) tuningName.text = ""
+                    }
+                }
+                Text {
+                    objectName: "tuningProblem"
+                    width: parent.width
+                    visible: m.saveProblem !== ""
+                    text: m.saveProblem
+                    color: Theme.red
+                    wrapMode: Text.WordWrap
+                    font.pixelSize: 13
+                }
+            }
+
             Rectangle {
                 id: frame
-                anchors { left: parent.left; right: parent.right; top: heading.bottom; bottom: buttons.top; margins: 16 }
+                anchors { left: parent.left; right: parent.right; top: named.bottom; bottom: buttons.top; margins: 16 }
                 radius: Theme.radius
                 color: Theme.panel
                 border.color: Theme.border

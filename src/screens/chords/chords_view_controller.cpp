@@ -382,13 +382,16 @@ void ChordsViewController::setupChordDetection() {
 }
 
 const ChordRecogniser& ChordsViewController::recogniser() {
-    // The chord types it tests are those the current instrument has strings enough for, so a
-    // change of string count builds it again.
+    // The chord types it tests are those the current instrument has strings enough for, and
+    // the user's own among them, so a change of string count or of the user's types builds it
+    // again.
     const int strings = hub().numberOfStrings();
-    if (!recogniser_ || recogniserStrings_ != strings) {
+    const int generation = hub().theory().userTypesGeneration();
+    if (!recogniser_ || recogniserStrings_ != strings || recogniserGeneration_ != generation) {
         recogniser_ =
             std::make_unique<ChordRecogniser>(ChordRecogniser::fromResources(hub().theory()));
         recogniserStrings_ = strings;
+        recogniserGeneration_ = generation;
     }
     return *recogniser_;
 }

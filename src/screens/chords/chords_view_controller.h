@@ -116,6 +116,7 @@ class ChordsViewController : public MainViewController {
     std::unique_ptr<KeyTheory> keyTheory_;
     std::unique_ptr<ChordRecogniser> recogniser_;
     int recogniserStrings_ = 0;  // the string count its chord types were chosen for
+    int recogniserGeneration_ = -1;  // the user types it was built with
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     ChordPicker picker_;
     std::shared_ptr<const std::vector<Chord>> chords_;

@@ -267,6 +267,16 @@ TEST_F(ChordsScreenTest, TheDetectiveTakesTheLowestSoundingNoteAsTheBass) {
     EXPECT_THAT(screen.chordsState().detectorText, ::testing::Not(::testing::HasSubstr("A/C")));
 }
 
+TEST_F(ChordsScreenTest, TheDetectiveNamesTheUsersOwnChordTypesOnceTheyChange) {
+    screen.toggleNoteDetectionMode();
+    rig.view.fretboardButton(0, 8);  // C3: the detective is built with the types of now
+    rig.frame.hub.theory().setUserTypes({{"Mine", false, {"1", "♭2", "5"}}});
+    rig.view.fretboardButton(1, 4);  // C♯3
+    rig.view.fretboardButton(2, 5);  // G3
+    EXPECT_EQ(screen.detectedChordKey(), "C");
+    EXPECT_EQ(screen.detectedChordType(), "Mine") << screen.chordsState().detectorText;
+}
+
 TEST_F(ChordsScreenTest, TheKeyboardDetectiveNamesHeldKeys) {
     screen.toggleNoteDetectionMode();
     // E4, G4 and C5: named by pitch class, so C is the root whatever its octave.
