@@ -215,13 +215,14 @@ QQuickWindow* windowTitled(const QString& title) {
 }
 
 AppHarness::AppHarness(std::function<AudioController&()> audio, std::vector<std::string> screens,
-                       bool programScreens) {
+                       bool programScreens, const std::function<void(const Paths&)>& prepare) {
     quickApplication();
     Paths paths;
     paths.resources = resourcesFolder();
     paths.config = dir_ / "config";
     paths.data = dir_ / "data";
     paths.documents = dir_ / "documents";
+    if (prepare) prepare(paths);
     platform_ = std::make_unique<SystemPlatform>(paths, std::make_unique<QtMainQueue>(clock_));
     hub_ = std::make_unique<DovededSharedData>(*platform_);
     if (!audio) {

@@ -69,8 +69,11 @@ class AppHarness {
     // screens: identifiers of feature screens to register (the screen base stands in for each).
     // programScreens: the feature screens and views the program has, as it makes them (the
     // test then names Q_IMPORT_QML_PLUGIN(Doveded_FretboardPlugin)).
+    // prepare: called with the folders before the hub exists (files of an earlier run placed
+    // there are what the program finds, as the hub opens its store while starting).
     explicit AppHarness(std::function<AudioController&()> audio = {},
-                        std::vector<std::string> screens = {}, bool programScreens = false);
+                        std::vector<std::string> screens = {}, bool programScreens = false,
+                        const std::function<void(const Paths&)>& prepare = {});
     ~AppHarness();
 
     DovededSharedData& hub() { return *hub_; }

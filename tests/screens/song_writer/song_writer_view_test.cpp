@@ -39,20 +39,20 @@ using testing::waitUntil;
 class Program {
   public:
     explicit Program(const std::filesystem::path& storeFrom = {}) {
-        harness = std::make_unique<testing::AppHarness>(nullptr, std::vector<std::string>{},
-                                                        /*programScreens=*/true);
-        auto& hub = harness->hub();
-        // The songs of an earlier run, in this run's data folder before the store opens.
-        if (!storeFrom.empty()) {
-            const auto data = hub.platform().paths().data;
-            std::filesystem::create_directories(data);
+        // The songs of an earlier run, in this run's data folder before the program starts.
+        const auto placeStore = [&storeFrom](const Paths& paths) {
+            if (storeFrom.empty()) return;
+            std::filesystem::create_directories(paths.data);
             for (const std::string suffix : {"", "-wal"})
                 if (std::filesystem::exists(storeFrom.string() + suffix))
                     std::filesystem::copy_file(
                         storeFrom.string() + suffix,
-                        data / (std::string(RecordStore::kFileName) + suffix),
+                        paths.data / (std::string(RecordStore::kFileName) + suffix),
                         std::filesystem::copy_options::overwrite_existing);
-        }
+        };
+        harness = std::make_unique<testing::AppHarness>(nullptr, std::vector<std::string>{},
+                                                        /*programScreens=*/true, placeStore);
+        auto& hub = harness->hub();
         hub.settings().setCurrentInstrument("Electric Guitar");
         hub.setCurrentInstrument("Electric Guitar");
         hub.settings().setMidiMode(false);
