@@ -12,6 +12,7 @@ PACKAGES=(
   libgl-dev libplist-dev libfluidsynth-dev librtmidi-dev libasound2-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   timgm6mb-soundfont
+  fonts-freefont-ttf
   pulseaudio pulseaudio-utils jackd2 libjack-jackd2-dev
   libaubio-dev
   poppler-utils
