@@ -54,7 +54,9 @@ Item {
         text: chip.label
         color: chip.style === "clear" ? (chip.lightWood ? "#2b1d14" : "#f3ecdc") : chip.ink
         font.pixelSize: Math.max(7, chip.height * (chip.label.length > 2 ? 0.36 : 0.46))
-        font.bold: true
+        // No bold face on the system draws the double sharp and double flat signs; such a
+        // name is written in the regular face rather than with a box.
+        font.bold: chip.label.indexOf("𝄪") < 0 && chip.label.indexOf("𝄫") < 0
     }
 
     // Not played: a ring with a cross, on the string's open position.

@@ -117,7 +117,8 @@ Item {
                         text: key.label
                         color: key.lit || key.black ? "white" : "#333"
                         font.pixelSize: Math.max(7, parent.d * (key.label.length > 2 ? 0.34 : 0.44))
-                        font.bold: true
+                        // Double sharps and flats only in the regular face (see NoteButton).
+                        font.bold: key.label.indexOf("𝄪") < 0 && key.label.indexOf("𝄫") < 0
                     }
                 }
             }
