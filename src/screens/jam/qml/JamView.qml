@@ -117,7 +117,7 @@ Rectangle {
                 Layout.fillHeight: true
                 Layout.fillWidth: true
                 Layout.preferredWidth: 430
-                Layout.minimumWidth: 330
+                Layout.minimumWidth: 300
                 spacing: 8
 
                 // Measure, beat and time; the song's length beside them.
@@ -156,6 +156,10 @@ Rectangle {
                             color: Theme.segmentOn("blue")
                             font.pixelSize: 22
                             font.family: "DejaVu Sans Mono"
+                            // A narrow panel draws the time smaller rather than cutting it.
+                            width: parent.width
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 12
                         }
                     }
                 }
@@ -170,40 +174,40 @@ Rectangle {
                     width: parent.width
                     spacing: 5
                     GlowButton {
-                        objectName: "jamRestartButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
+                        objectName: "jamRestartButton"; Layout.fillWidth: true; minimumWidth: 34; padding: 6
                         text: "|\u25c0"; enabled: root.song
                         onClicked: root.model.restart()
                     }
                     GlowButton {
-                        objectName: "jamRewindButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
+                        objectName: "jamRewindButton"; Layout.fillWidth: true; minimumWidth: 34; padding: 6
                         text: "\u25c0\u25c0"; enabled: root.song
                         onClicked: root.model.rewind()
                     }
                     GlowButton {
-                        objectName: "jamPlayButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
+                        objectName: "jamPlayButton"; Layout.fillWidth: true; minimumWidth: 34; padding: 6
                         text: "\u25b6"; enabled: root.ready
                         glow: root.model && root.model.playing && !root.model.paused ? "green" : ""
                         onClicked: root.model.play()
                     }
                     GlowButton {
-                        objectName: "jamPauseButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
+                        objectName: "jamPauseButton"; Layout.fillWidth: true; minimumWidth: 34; padding: 6
                         text: "\u25ae\u25ae"; enabled: root.song && root.model.playing
                         glow: root.model && root.model.paused ? "amber" : ""
                         onClicked: root.model.pause()
                     }
                     GlowButton {
-                        objectName: "jamStopButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
+                        objectName: "jamStopButton"; Layout.fillWidth: true; minimumWidth: 34; padding: 6
                         text: "\u25a0"; enabled: root.song
                         glow: root.model && root.model.playing ? "red" : ""
                         onClicked: root.model.stop()
                     }
                     GlowButton {
-                        objectName: "jamFastForwardButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
+                        objectName: "jamFastForwardButton"; Layout.fillWidth: true; minimumWidth: 34; padding: 6
                         text: "\u25b6\u25b6"; enabled: root.song
                         onClicked: root.model.fastForward()
                     }
                     GlowButton {
-                        objectName: "jamRepeatButton"; Layout.fillWidth: true; minimumWidth: 40; padding: 8
+                        objectName: "jamRepeatButton"; Layout.fillWidth: true; minimumWidth: 34; padding: 6
                         text: "\u21bb"; enabled: root.ready
                         glow: root.model && root.model.repeatOn ? "amber" : ""
                         onClicked: root.model.toggleRepeat()
@@ -265,7 +269,7 @@ Rectangle {
                 Layout.fillHeight: true
                 Layout.fillWidth: true
                 Layout.preferredWidth: 470
-                Layout.minimumWidth: 340
+                Layout.minimumWidth: 320
                 spacing: 8
 
                 RowLayout {
@@ -353,7 +357,7 @@ Rectangle {
                 Layout.fillHeight: true
                 Layout.fillWidth: true
                 Layout.preferredWidth: 300
-                Layout.minimumWidth: 240
+                Layout.minimumWidth: 210
                 spacing: 6
 
                 Text {
